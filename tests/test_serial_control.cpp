@@ -96,7 +96,8 @@ private slots:
     }
 
     // The line left as a terminal would have it (canonical, echo, two stop bits, flow control,
-    // CR and NL mapped, slower): the panel sets every setting it needs, and closing puts them back.
+    // CR and NL mapped, slower): the panel sets every setting it needs, and closing puts them back,
+    // but for the hang-up on close, which stays off so that a board on DTR never restarts.
     // A pseudo-terminal keeps no parity nor character size: the kernel holds it at 8 bits, none.
     void lineSettingsReadBack()
     {
@@ -120,7 +121,7 @@ private slots:
         termios settings{};
         QCOMPARE(::tcgetattr(line.slaveFd(), &settings), 0);
         QCOMPARE(::cfgetospeed(&settings), speed_t(B9600));
-        QCOMPARE(settings.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS | CLOCAL), tcflag_t(CS8 | CLOCAL));
+        QCOMPARE(settings.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS | CLOCAL | HUPCL), tcflag_t(CS8 | CLOCAL));
         QCOMPARE(settings.c_iflag & (IXON | IXOFF | IXANY | ICRNL | INLCR), tcflag_t(0));
         QCOMPARE(settings.c_oflag & OPOST, tcflag_t(0));  // bytes go out as they are
         QCOMPARE(settings.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), tcflag_t(0));  // nothing echoed onto the wire
@@ -135,7 +136,7 @@ private slots:
         control.setPortOpen(false);
         QCOMPARE(::tcgetattr(line.slaveFd(), &settings), 0);
         QCOMPARE(std::tuple(settings.c_iflag, settings.c_oflag, settings.c_cflag, settings.c_lflag, ::cfgetospeed(&settings)),
-                 std::tuple(dirty.c_iflag, dirty.c_oflag, dirty.c_cflag, dirty.c_lflag, ::cfgetospeed(&dirty)));
+                 std::tuple(dirty.c_iflag, dirty.c_oflag, dirty.c_cflag & ~tcflag_t(HUPCL), dirty.c_lflag, ::cfgetospeed(&dirty)));
         QCOMPARE(laterProgramsOpen(line.slavePath()), 0);
     }
 

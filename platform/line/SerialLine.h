@@ -22,7 +22,9 @@ public:
     // nothing is ever read from it. What the system still held for the line is stale and is
     // dropped. Throws PortFailure.
     void open(std::int16_t number, int baud);
-    // Closes the port, with the settings it had before.
+    // Closes the port, with the settings it had before but for DTR and RTS, which stay up: a board
+    // that restarts when DTR falls goes on running. On Windows the handle is kept for an open of
+    // the same number that follows, since a new one would move them.
     void close();
     // Drops what the system still holds for the line, so that a close that follows need not
     // wait for it to leave.

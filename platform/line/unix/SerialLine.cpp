@@ -148,6 +148,11 @@ void SerialLine::open(std::int16_t number, int baud)
         fault.holder = session;
         throw PortProblem::failure(fault);
     }
+    // The port is the panel's from here. Most Arduino-style boards restart when DTR falls, and the
+    // kernel lowers DTR and RTS at the last close while HUPCL is set. It is cleared for good, as
+    // serial tools do in their no-reset mode: the lines then stay up across Run and Com, at Exit,
+    // and when the panel is killed (the kernel's close), which keeping the descriptor would not give.
+    port->original.c_cflag &= ~tcflag_t(HUPCL);
     // 8N1 at `baud`, raw: bytes go out as they are, with no flow control and the modem lines
     // ignored. The receiver stays as it was: nothing is read.
     termios settings = port->original;

@@ -24,11 +24,51 @@ struct PendingWrite {
     bool pending = false;
 };
 
+// The settings the panel asks of the port, made from those it was found with.
+DCB panelSettings(DCB settings, int baud)
+{
+    settings.BaudRate = static_cast<DWORD>(baud);
+    settings.ByteSize = 8;
+    settings.Parity = NOPARITY;
+    settings.StopBits = ONESTOPBIT;
+    settings.fBinary = TRUE;
+    settings.fParity = FALSE;
+    settings.fOutxCtsFlow = FALSE;
+    settings.fOutxDsrFlow = FALSE;
+    settings.fDtrControl = DTR_CONTROL_ENABLE;
+    settings.fDsrSensitivity = FALSE;
+    settings.fOutX = FALSE;
+    settings.fInX = FALSE;
+    settings.fNull = FALSE;
+    settings.fRtsControl = RTS_CONTROL_ENABLE;
+    settings.fAbortOnError = FALSE;
+    return settings;
+}
+
+// Puts the panel's settings on the port, and drops whatever the driver still holds from before
+// (another program's bytes, or a stream given up): the first frame is the next thing on the
+// wire. ERROR_SUCCESS, or why the port would not take them.
+DWORD takeSettings(HANDLE handle, const DCB& original, int baud)
+{
+    DCB settings = panelSettings(original, baud);
+    // No timeouts: a write is done when the driver has sent it, however long the line takes. The
+    // panel never waits for one, and its own bound finds a line that takes nothing.
+    COMMTIMEOUTS timeouts{};
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+    if (!::SetCommState(handle, &settings) || !::SetCommTimeouts(handle, &timeouts)
+        || !::PurgeComm(handle, PURGE_TXABORT | PURGE_TXCLEAR))
+        return ::GetLastError();
+    return ERROR_SUCCESS;
+}
+
 }  // namespace
 
+// The open port. Closed by the panel, it is kept until the next open: a new handle on the same
+// port would move the modem lines (usbser.sys and most adapters' drivers lower DTR when the last
+// handle closes and raise it at the next open), and most Arduino-style boards restart on that.
 class SerialLine::Port {
 public:
-    Port(HANDLE handle, const DCB& original) : handle(handle), original(original)
+    Port(HANDLE handle, const DCB& original, std::int16_t number) : handle(handle), number(number), original(original)
     {
         for (PendingWrite& write : writes) {
             write.overlapped.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -42,7 +82,12 @@ public:
         for (PendingWrite& write : writes)
             if (write.overlapped.hEvent != nullptr)
                 ::CloseHandle(write.overlapped.hEvent);
-        ::SetCommState(handle, &original);
+        // As it was found, but for the modem lines, which stay up for as long as the driver keeps
+        // them after the close.
+        DCB restored = original;
+        restored.fDtrControl = DTR_CONTROL_ENABLE;
+        restored.fRtsControl = RTS_CONTROL_ENABLE;
+        ::SetCommState(handle, &restored);
         ::CloseHandle(handle);
     }
     Port(const Port&) = delete;
@@ -52,6 +97,11 @@ public:
     std::size_t queued() const;
     void discard();
 
+    const HANDLE handle;
+    const std::int16_t number;
+    const DCB original;
+    // False once the panel closed the port, which is then only kept.
+    bool inUse = true;
     // Why a write slot could not be made, ERROR_SUCCESS when all were.
     DWORD setupError = ERROR_SUCCESS;
 
@@ -59,8 +109,6 @@ private:
     bool collect();
     void abandonWrites();
 
-    const HANDLE handle;
-    DCB original;
     std::array<PendingWrite, 8> writes{};
 };
 
@@ -68,10 +116,17 @@ SerialLine::SerialLine() = default;
 
 SerialLine::~SerialLine() = default;
 
-bool SerialLine::isOpen() const { return port_ != nullptr; }
+bool SerialLine::isOpen() const { return port_ && port_->inUse; }
 
 void SerialLine::open(std::int16_t number, int baud)
 {
+    // The port kept from the last close is taken again where it still answers; a port unplugged
+    // meanwhile does not, and is opened anew.
+    if (port_ && port_->number == number && takeSettings(port_->handle, port_->original, baud) == ERROR_SUCCESS) {
+        port_->inUse = true;
+        return;
+    }
+    port_.reset();  // another port's: closed, as the panel leaves it
     const auto name = PortTable::devicePath(number);
     if (!name)
         throw PortProblem::failure(PortFault::of(PortFault::Kind::NoSuchNumber, number));
@@ -90,48 +145,19 @@ void SerialLine::open(std::int16_t number, int baud)
     if (handle == INVALID_HANDLE_VALUE)
         throw refused(::GetLastError());
 
-    DCB settings{};
-    settings.DCBlength = sizeof settings;
-    if (!::GetCommState(handle, &settings)) {
+    DCB original{};
+    original.DCBlength = sizeof original;
+    if (!::GetCommState(handle, &original)) {
         const DWORD error = ::GetLastError();
         ::CloseHandle(handle);
         throw notSerial(error);
     }
-    const DCB original = settings;
-    settings.BaudRate = static_cast<DWORD>(baud);
-    settings.ByteSize = 8;
-    settings.Parity = NOPARITY;
-    settings.StopBits = ONESTOPBIT;
-    settings.fBinary = TRUE;
-    settings.fParity = FALSE;
-    settings.fOutxCtsFlow = FALSE;
-    settings.fOutxDsrFlow = FALSE;
-    settings.fDtrControl = DTR_CONTROL_ENABLE;
-    settings.fDsrSensitivity = FALSE;
-    settings.fOutX = FALSE;
-    settings.fInX = FALSE;
-    settings.fNull = FALSE;
-    settings.fRtsControl = RTS_CONTROL_ENABLE;
-    settings.fAbortOnError = FALSE;
-    // No timeouts: a write is done when the driver has sent it, however long the line takes. The
-    // panel never waits for one, and its own bound finds a line that takes nothing.
-    COMMTIMEOUTS timeouts{};
-    timeouts.ReadIntervalTimeout = MAXDWORD;
-    if (!::SetCommState(handle, &settings) || !::SetCommTimeouts(handle, &timeouts)) {
-        const DWORD error = ::GetLastError();
-        ::SetCommState(handle, const_cast<DCB*>(&original));
+    if (const DWORD error = takeSettings(handle, original, baud); error != ERROR_SUCCESS) {
+        ::SetCommState(handle, &original);
         ::CloseHandle(handle);
         throw notSerial(error);
     }
-    // Whatever the driver still holds from before is another program's or a stream given up:
-    // the first frame is the next thing on the wire.
-    if (!::PurgeComm(handle, PURGE_TXABORT | PURGE_TXCLEAR)) {
-        const DWORD error = ::GetLastError();
-        ::SetCommState(handle, const_cast<DCB*>(&original));
-        ::CloseHandle(handle);
-        throw refused(error);
-    }
-    auto port = std::make_unique<Port>(handle, original);
+    auto port = std::make_unique<Port>(handle, original, number);
     // Without its events a write could never be waited for: the port fails now, for that reason,
     // rather than later as a line that takes nothing.
     if (port->setupError != ERROR_SUCCESS)
@@ -140,17 +166,24 @@ void SerialLine::open(std::int16_t number, int baud)
     device_ = *name;
 }
 
-void SerialLine::close() { port_.reset(); }
+// What is still to leave goes, as a close would drop it; the handle is kept for the next open.
+void SerialLine::close()
+{
+    if (!isOpen())
+        return;
+    port_->discard();
+    port_->inUse = false;
+}
 
 void SerialLine::discard()
 {
-    if (port_)
+    if (isOpen())
         port_->discard();
 }
 
-long SerialLine::write(const char* data, std::size_t size) { return port_ ? port_->write(data, size) : -1; }
+long SerialLine::write(const char* data, std::size_t size) { return isOpen() ? port_->write(data, size) : -1; }
 
-std::size_t SerialLine::queued() const { return port_ ? port_->queued() : 0; }
+std::size_t SerialLine::queued() const { return isOpen() ? port_->queued() : 0; }
 
 // The driver's queue and the writes still out are dropped; a purge that fails leaves nothing to
 // do but close, which cancels them too.
