@@ -21,11 +21,17 @@
 // The program as installed, driven as a user drives it, on a real kernel driver, inside one of
 // tools/drivers/test.sh's virtual machines. KANDIMOR_INSTALLED_PROGRAM and KANDIMOR_RUNNER: the
 // program and what it runs under (a user's ids); KANDIMOR_PORT: the number typed at the prompt;
+// KANDIMOR_OFFER: the line's entry in the prompt's offer, as a user should see it;
 // KANDIMOR_FAR_END: the device the line's far end is read from (none: nothing reads it);
-// KANDIMOR_UNPLUG: a shell command that pulls the device. Figures go to the lane's report.
+// KANDIMOR_UNPLUG and KANDIMOR_REPLUG: shell commands that pull the device and plug it in again.
+// Figures go to the lane's report; the floors below are far from any healthy run and catch a
+// broken pacer or close, not a slow machine.
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Whole frames a second at 9600 baud, 8N1.
+constexpr int MostRate = 9600 / 10 / 5;
 
 double secondsSince(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
@@ -150,7 +156,8 @@ public:
         const QString prompt = XDoTool::waitForWindow("Port setting", 120000);
         if (prompt.isEmpty())
             return false;
-        qInfo().noquote() << "figures: offered:" << offered(prompt).join(" | ");
+        offer = offered(prompt);
+        qInfo().noquote() << "figures: offered:" << offer.join(" | ");
         XDoTool::answer(prompt, qEnvironmentVariable("KANDIMOR_PORT"));
         window = XDoTool::waitForWindow("Kandimor", 120000);
         return !window.isEmpty() && measure();
@@ -181,8 +188,28 @@ public:
         return entries;
     }
 
+    // Save, then Exit, in one go of the pointer, so that Exit lands while the burst leaves: a
+    // click of xdotool's own waits 100 ms after it, as long as the burst takes on the line.
+    void saveAndExit()
+    {
+        const QPoint save = Save + QPoint(0, clientTop);
+        XDoTool::run({"mousemove", "--window", window, QString::number(save.x()), QString::number(save.y()), "click",
+                      "--delay", "0", "1", "mousemove", "--window", window, "58", "8", "click", "--delay", "0", "1"});
+    }
+    // Com, answered with the port the panel has.
+    bool comToTheSamePort()
+    {
+        com();
+        const QString prompt = XDoTool::waitForWindow("Set Com Port", 60000);
+        if (prompt.isEmpty())
+            return false;
+        XDoTool::answer(prompt, qEnvironmentVariable("KANDIMOR_PORT"));
+        return waitFor([] { return XDoTool::findWindow("Set Com Port").isEmpty(); });
+    }
+
     DeviceFarEnd far;
     QProcess panel;
+    QStringList offer;
 };
 
 }  // namespace
@@ -191,29 +218,44 @@ class RealLine : public QObject {
     Q_OBJECT
 
 private slots:
-    // Servo 2 / On, Run, three arrow clicks, Save, and Exit at once: the stream at full rate with
-    // each change in it, then the whole burst, though Exit came while it was leaving.
-    void streamSaveAndExit()
+    // Servo 2 / On, Run, three arrow clicks, Reset, Run again, Run while running, Com to the same
+    // port, then Save and Exit at once: the stream at full rate with each change in it, no frame
+    // lost at a re-open, and the whole Save burst though Exit came while it was leaving.
+    void everyStepOnOneLine()
     {
         if (qEnvironmentVariable("KANDIMOR_FAR_END").isEmpty())
             QSKIP("no far end to read");
         Session s;
         QVERIFY2(s.far.isOpen(), "the far end named does not open");
         QVERIFY(s.start());
+        const QString entry = qEnvironmentVariable("KANDIMOR_OFFER");
+        QVERIFY2(s.offer.contains(entry), qPrintable("no \"" + entry + "\" in the offer"));
         s.clickCell(5);
         s.clickRun();
         QVERIFY(s.waitFor([&] { return s.frames("F000") >= 20; }));
         const Clock::time_point from = Clock::now();
         QVERIFY(s.waitFor([&] { return secondsSince(from) >= 5; }));
         const Clock::time_point to = Clock::now();
+        const auto [streamed, longestSilence] = s.far.between(from, to);
         for (const QString frame : {"F001", "F002", "F003"}) {
             s.clickRightArrow();
             QVERIFY2(s.waitFor([&] { return s.frames(frame) >= 5; }), qPrintable(frame));
         }
-        const auto [streamed, longestSilence] = s.far.between(from, Clock::now());
-        s.clickSave();
+        s.clickReset();
+        QVERIFY(s.waitFor([&] { return s.frames("#003") >= 20; }));
+        // Each re-open (Run again, Run while running, Com) must let the stream go on.
+        const auto goesOn = [&] {
+            const int before = s.frames("F003");
+            return s.waitFor([&] { return s.frames("F003") >= before + 20; });
+        };
+        s.clickRun();
+        QVERIFY2(goesOn(), "Run again");
+        s.clickRun();
+        QVERIFY2(goesOn(), "Run while running");
+        QVERIFY(s.comToTheSamePort());
+        QVERIFY2(goesOn(), "Com to the same port");
+        s.saveAndExit();
         const Clock::time_point exitAt = Clock::now();
-        s.exit();
         QVERIFY(s.panel.waitForFinished(60000));
         const double exitSeconds = secondsSince(exitAt);
         QCOMPARE(s.panel.exitStatus(), QProcess::NormalExit);
@@ -222,20 +264,35 @@ private slots:
         s.waitFor([&] { return s.frames("@003") >= 20; }, 10000);
 
         const QStringList phases = phasesOf(s.far.frames());
+        const double rate = streamed / 5.0 / std::chrono::duration<double>(to - from).count();
+        const qsizetype afterExit = s.far.between(exitAt, Clock::now() + std::chrono::hours(1)).first;
         qInfo().noquote() << QString("figures: bytes at the far end %1, whole frames a second %2, longest silence "
-                                     "%3 ms, Save burst %4 of 20, Exit took %5 s; %6")
+                                     "%3 ms, Save burst %4 of 20 (%5 of its bytes after the Exit click), Exit took "
+                                     "%6 s; %7")
                                  .arg(s.far.received().size())
-                                 .arg(s.far.between(from, to).first / 5.0 / std::chrono::duration<double>(to - from).count(), 0, 'f', 1)
+                                 .arg(rate, 0, 'f', 1)
                                  .arg(longestSilence, 0, 'f', 0)
                                  .arg(trailing(s.far.frames(), "@003"))
+                                 .arg(afterExit)
                                  .arg(exitSeconds, 0, 'f', 2)
                                  .arg(phases.join(", "));
-        QVERIFY(streamed > 0);
+        QStringList below;
+        if (rate < MostRate / 2)
+            below << QString("fewer than %1 whole frames a second").arg(MostRate / 2);
+        if (longestSilence > 1000)
+            below << "a silence over 1 s while streaming";
+        if (exitSeconds > 5)
+            below << "Exit took over 5 s";
+        if (afterExit == 0)
+            below << "the burst was not leaving when Exit came";
+        QVERIFY2(below.isEmpty(), qPrintable(below.join("; ")));
         QCOMPARE(s.far.received().size() % 5, 0);
-        QCOMPARE(phases.size(), 5);
+        QCOMPARE(phases.size(), 7);
         QCOMPARE(phases[0].section(' ', 0, 0), "F000");
         QCOMPARE(phases[3].section(' ', 0, 0), "F003");
-        QCOMPARE(phases[4], "@003 20");
+        QCOMPARE(phases[4], "#003 20");
+        QCOMPARE(phases[5].section(' ', 0, 0), "F003");
+        QCOMPARE(phases[6], "@003 20");
     }
 
     // The device pulled while the stream runs: the panel says the line was lost, and goes on.
@@ -255,6 +312,13 @@ private slots:
         QVERIFY2(words.contains("was lost"), qPrintable(words));
         qInfo().noquote() << "figures: pulled:" << words.trimmed();
         QVERIFY(s.answerError());
+        // Plugged in again, the same panel's next Run streams.
+        if (const QString replug = qEnvironmentVariable("KANDIMOR_REPLUG"); !replug.isEmpty()) {
+            QCOMPARE(QProcess::execute("sh", {"-c", replug}), 0);
+            const int before = s.frames("F000");
+            s.clickRun();
+            QVERIFY2(s.waitFor([&] { return s.frames("F000") >= before + 20; }), "no stream once plugged in again");
+        }
         s.exit();
         QVERIFY(s.panel.waitForFinished(60000));
         QCOMPARE(s.panel.exitCode(), 0);

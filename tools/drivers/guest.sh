@@ -55,17 +55,26 @@ as_udev() {
 }
 
 Xvfb :1 -nolisten tcp -screen 0 800x600x24 -noreset >"$out/xvfb.log" 2>&1 &
-appears /tmp/.X11-unix/X1 || finish
+appears /tmp/.X11-unix/X1 || { failed+=(Xvfb); finish; }
 
-# drive NAME PORT FAR_END [UNPLUG]: the test program's cases on that line, its report in
-# /mnt/NAME.txt; a failure is recorded under NAME.
+# watch_usb BUS NAME: what the USB bus BUS carries, as usbmon's text, into /mnt/usbmon-NAME.txt
+# from now on: the host's requests to the device, the modem lines among them, and the data.
+watch_usb() {
+    [ -d /sys/kernel/debug/usb ] || $b mount -t debugfs debugfs /sys/kernel/debug || return 1
+    $b modprobe usbmon && appears "/sys/kernel/debug/usb/usbmon/$1u" || return 1
+    $b cat "/sys/kernel/debug/usb/usbmon/$1u" >"$out/usbmon-$2.txt" &
+}
+
+# drive NAME PORT OFFER FAR_END [UNPLUG [REPLUG]]: the test program's cases on that line, its
+# report in /mnt/NAME.txt; OFFER is the line's entry in the port prompt's offer, as a user should
+# see it. A failure is recorded under NAME.
 drive() {
     local name=$1
-    echo "== $name: port $2, far end ${3:-none (nothing reads it)}"
+    echo "== $name: port $2, far end ${4:-none (nothing reads it)}"
     if ! DISPLAY=:1 HOME=/home/panel XDG_RUNTIME_DIR="/run/user/$user" \
         KANDIMOR_INSTALLED_PROGRAM=/usr/bin/kandimor \
         KANDIMOR_RUNNER="setpriv --reuid=$user --regid=$user --init-groups" \
-        KANDIMOR_PORT=$2 KANDIMOR_FAR_END=$3 KANDIMOR_UNPLUG=${4:-} \
+        KANDIMOR_PORT=$2 KANDIMOR_OFFER=$3 KANDIMOR_FAR_END=$4 KANDIMOR_UNPLUG=${5:-} KANDIMOR_REPLUG=${6:-} \
         "$KANDIMOR_TEST" -o "$out/$name.txt,txt" -o -,txt; then
         failed+=("$name")
     fi
@@ -75,21 +84,28 @@ drive() {
 for line in ${KANDIMOR_LINES//,/ }; do
     case $line in
         ttyS1)
-            as_udev ttyS1 && far=$(virtio_port far.ttyS1) && drive ttyS1 2 "$far" ;;
+            as_udev ttyS1 && far=$(virtio_port far.ttyS1) && drive ttyS1 2 "2 /dev/ttyS1 built-in serial port" "$far" ;;
         ttyAMA0)
-            as_udev ttyAMA0 && far=$(virtio_port far.ttyAMA0) && drive ttyAMA0 97 "$far" ;;
+            as_udev ttyAMA0 && far=$(virtio_port far.ttyAMA0) && drive ttyAMA0 97 "97 /dev/ttyAMA0 PL011 UART" "$far" ;;
         ttyUSB0)
+            # Pulled while streaming, then plugged again for the same panel's next Run.
             $b modprobe xhci_pci && $b modprobe ftdi_sio && as_udev ttyUSB0 && far=$(virtio_port far.ttyUSB0) &&
-                drive ttyUSB0 33 "$far" "echo 0 >/sys/bus/usb/devices/$(usb_device_of ttyUSB0)/authorized" ;;
+                device=/sys/bus/usb/devices/$(usb_device_of ttyUSB0) &&
+                drive ttyUSB0 33 "33 /dev/ttyUSB0 USB serial adapter" "$far" "echo 0 >$device/authorized" \
+                    "echo 1 >$device/authorized && timeout 60 sh -c 'until [ -e /dev/ttyUSB0 ]; do sleep 0.1; done' &&
+                     chgrp dialout /dev/ttyUSB0 && chmod 660 /dev/ttyUSB0" ;;
         ttyACM0)
             # A board's USB chip runs at full speed: 64-byte packets, as the driver's count has it.
-            $b modprobe dummy_hcd is_high_speed=0 && $b modprobe g_serial && $b modprobe cdc_acm &&
+            # usbmon watches the dummy bus from before the board is plugged.
+            $b modprobe dummy_hcd is_high_speed=0 && bus=$($b cat /sys/devices/platform/dummy_hcd.0/usb*/busnum) &&
+                watch_usb "$bus" ttyACM0 &&
+                $b modprobe g_serial && $b modprobe cdc_acm &&
                 as_udev ttyACM0 && appears /dev/ttyGS0 || { failed+=("$line"); continue; }
             device=/sys/bus/usb/devices/$(usb_device_of ttyACM0)
             echo "guest: ttyACM0 at $($b cat "$device/speed") Mbit/s"
-            drive ttyACM0 65 /dev/ttyGS0 "echo 0 >$device/authorized"
+            drive ttyACM0 65 "65 /dev/ttyACM0 USB serial device" /dev/ttyGS0 "echo 0 >$device/authorized"
             # Plugged again, with nothing opening the gadget's end: the board takes nothing.
-            echo 1 >"$device/authorized" && as_udev ttyACM0 && drive ttyACM0-stuck 65 "" ;;
+            echo 1 >"$device/authorized" && as_udev ttyACM0 && drive ttyACM0-stuck 65 "65 /dev/ttyACM0 USB serial device" "" ;;
         *)
             echo "guest: no such line: $line"; false ;;
     esac || failed+=("$line")

@@ -6,7 +6,7 @@
 
 drivers_machine_packages=(qemu-system-x86 qemu-system-arm
                           libqt6widgets6 libqt6serialport6 libqt6test6 qt6-qpa-plugins fonts-dejavu-core
-                          xvfb xauth xdotool x11-utils kmod cpio)
+                          xvfb xauth xdotool x11-utils kmod cpio minicom cu)
 
 # drivers_kernel ARCH: unpacks Debian 12's kernel for ARCH (amd64, arm64), with its modules and
 # their index, and the static busybox the guest's first root runs, into the cache; sets
