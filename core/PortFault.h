@@ -31,10 +31,15 @@ struct PortFault {
         SettingsNotTaken,  // the driver did not set the line to 9600 8N1, raw
     };
 
-    // A program holding a device: its process and its name as the kernel gives it.
+    // A program holding a device: its process and its name as the kernel gives it. A lock file
+    // that names no process stands for a holder with pid 0: one being written at this moment, or,
+    // where it is older, one left behind, whose path is given for the user to remove it.
     struct Holder {
+        Holder() = default;
+        Holder(int pid, std::string program) : pid(pid), program(std::move(program)) {}
         int pid = 0;
         std::string program;
+        std::string lockFile;
     };
 
     static PortFault of(Kind kind, std::int16_t number = 0, std::string device = {})
