@@ -25,7 +25,8 @@ struct PortFault {
         NotOpen,        // output with no port open
         System,         // anything else: the system's own words tell
         AdapterTaken,   // a USB serial adapter is plugged in, but something took its port away
-        MaybeProbed,    // in use by a holder that cannot be seen, while a modem prober runs
+        MaybeProbed,    // in use by a holder that cannot be seen, where a modem prober may be it
+        UnseenHolder,   // in use by a holder this user cannot look into (another user's, root's)
         NotInLogin,     // the user joined the device's group, but this login predates it
         LoginConsole,   // the device carries a login console, which keeps the user out
         SettingsNotTaken,  // the driver did not set the line to 9600 8N1, raw

@@ -88,6 +88,11 @@ QString sentence(const PortFault& fault)
                     "try again then. To keep ModemManager off the device, give %3 ID_MM_DEVICE_IGNORE in a udev "
                     "rule.")
             .arg(device, holderOr(fault, "ModemManager"), words(fault.usbId));
+    case Kind::UnseenHolder:
+        // Exclusive use by a process whose descriptors this user may not read.
+        return text("%1 is in use by a program the panel cannot see (another user's or root's): sudo fuser -v %1 "
+                    "names it.")
+            .arg(device);
     case Kind::NotInLogin:
         return text("%1: permission denied. You are in the %2 group, but this login began before you joined it: "
                     "log out and in again, or restart the computer.")
