@@ -55,8 +55,9 @@ struct PortFault {
     Kind kind = Kind::System;
     std::int16_t number = 0;
     std::string device;            // "/dev/ttyUSB0", "COM5"
-    // InUse, where it could be looked into; AdapterTaken: the program that took the adapter, where
-    // one is seen; MaybeProbed: the prober; LoginConsole: the console's program.
+    // InUse, where it could be looked into or a lock file names it; AdapterTaken: the program that
+    // took the adapter, where one is seen; MaybeProbed: the prober; LoginConsole: the console's
+    // program.
     std::optional<Holder> holder;
     std::string group;             // NoPermission, NotInLogin: the group whose members may use the device
     std::string systemWords;       // the system's own words, where they say more than the kind

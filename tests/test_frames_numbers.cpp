@@ -2,7 +2,6 @@
 #include "CommandFrame.h"
 #include "NumberText.h"
 #include "PortTableLinux.h"
-#include "Printable.h"
 
 #include <QTest>
 
@@ -151,25 +150,6 @@ private slots:
             QVERIFY(!result);
         else
             QCOMPARE(result, std::optional<std::int16_t>(static_cast<std::int16_t>(value)));
-    }
-
-    // Words from outside reach a terminal as text: no escape sequence, in 7 or 8 bits or as
-    // UTF-8, nor a byte a terminal might take for one, survives; UTF-8 stays as it is.
-    void printableText_data()
-    {
-        QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<QByteArray>("shown");
-        QTest::newRow("a title set") << QByteArray("\x1b]0;x\x07ls\r\n") << QByteArray(" ]0;x ls  ");
-        QTest::newRow("DEL, C1 CSI in UTF-8") << QByteArray("a\x7f\xc2\x9b" "2J") << QByteArray("a  2J");
-        QTest::newRow("bytes no UTF-8") << QByteArray("\x9b\xc0\x9b\xe0\x82\x9b\xed\xa0\x80\xe2\x82")
-                                        << QByteArray("\uFFFD").repeated(11);
-        QTest::newRow("UTF-8") << QByteArray("ÄÖ€𝄞 minicom") << QByteArray("ÄÖ€𝄞 minicom");
-    }
-    void printableText()
-    {
-        QFETCH(QByteArray, text);
-        QFETCH(QByteArray, shown);
-        QCOMPARE(QByteArray::fromStdString(printable(text.toStdString())), shown);
     }
 
     void portTable()

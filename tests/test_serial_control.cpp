@@ -266,31 +266,22 @@ private slots:
         };
         char ownName[16] = {};
         QCOMPARE(::prctl(PR_GET_NAME, ownName), 0);
-        QCOMPARE(::prctl(PR_SET_NAME, "\x1b]0;x\x07minicom"), 0);  // the other program's, from its start
+        QCOMPARE(::prctl(PR_SET_NAME, "\x1b]0;\xc2\x9b\x9b\x07minicom"), 0);  // the other program's, from its start
         std::optional<Waiting> waiting(std::in_place);
         const pid_t other = waiting->pid;
         if (other == 0)
             ::_exit(::pause());
         QCOMPARE(::prctl(PR_SET_NAME, ownName), 0);
         const QByteArray device = root.node(33).toUtf8();
-        const QByteArray inUse = device + " is in use by  ]0;x minicom (pid " + QByteArray::number(other) + ").";
-        const QByteArray written = device + " is in use by another program.";
+        const QByteArray inUse = device + " is in use by  ]0; \uFFFD minicom (pid " + QByteArray::number(other) + ").";
         const QByteArray left = device + " has a lock file, " + lock.toUtf8() + ", that names no process. If no "
             "program uses the port, remove the file (sudo rm " + lock.toUtf8() + ") and try again.";
-        const pid_t ended = ::fork();
-        if (ended == 0)
-            ::_exit(0);
-        ::waitpid(ended, nullptr, 0);
-        const struct {
-            const char* name;
-            QByteArray form;
-            bool old;
-            QByteArray answer;
-        } locks[] = {
+        const pid_t ended = 4194305;  // above the kernel's limit: no process has it
+        const std::tuple<const char*, QByteArray, bool, QByteArray> locks[] = {
             {"ten digits", hdb(other), false, inUse},
             {"name and user", "   " + QByteArray::number(other) + " minicom root\n", false, inUse},
             {"binary", QByteArray(reinterpret_cast<const char*>(&other), sizeof other), true, inUse},
-            {"being written", "", false, written},
+            {"being written", "", false, device + " is in use by another program."},
             {"left without a pid", "", true, left},
             {"stale", hdb(ended), true, hdb(::getpid())},
             {"this process's pid", hdb(::getpid()), true, hdb(::getpid())},
