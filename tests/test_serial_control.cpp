@@ -276,14 +276,14 @@ private slots:
         const QByteArray inUse = device + " is in use by  ]0; \uFFFD minicom (pid " + QByteArray::number(other) + ").";
         const QByteArray left = device + " has a lock file, " + lock.toUtf8() + ", that names no process. If no "
             "program uses the port, remove the file (sudo rm " + lock.toUtf8() + ") and try again.";
-        const pid_t ended = 4194305;  // above the kernel's limit: no process has it
+        const pid_t gone = 4194305;  // above the kernel's limit: no process has it
         const std::tuple<const char*, QByteArray, bool, QByteArray> locks[] = {
             {"ten digits", hdb(other), false, inUse},
             {"name and user", "   " + QByteArray::number(other) + " minicom root\n", false, inUse},
             {"binary", QByteArray(reinterpret_cast<const char*>(&other), sizeof other), true, inUse},
             {"being written", "", false, device + " is in use by another program."},
             {"left without a pid", "", true, left},
-            {"stale", hdb(ended), true, hdb(::getpid())},
+            {"stale", hdb(gone), true, hdb(::getpid())},
             {"this process's pid", hdb(::getpid()), true, hdb(::getpid())},
         };
         for (const auto& [name, form, old, answer] : locks) {
