@@ -25,16 +25,22 @@ struct PortFault {
         NotOpen,        // output with no port open
         System,         // anything else: the system's own words tell
         AdapterTaken,   // a USB serial adapter is plugged in, but something took its port away
-        MaybeProbed,    // in use by a holder that cannot be seen, while a modem prober runs
+        MaybeProbed,    // in use by a holder that cannot be seen, where a modem prober may be it
+        UnseenHolder,   // in use by a holder this user cannot look into (another user's, root's)
         NotInLogin,     // the user joined the device's group, but this login predates it
         LoginConsole,   // the device carries a login console, which keeps the user out
         SettingsNotTaken,  // the driver did not set the line to 9600 8N1, raw
     };
 
-    // A program holding a device: its process and its name as the kernel gives it.
+    // A program holding a device: its process and its name as the kernel gives it. A lock file
+    // that names no process stands for a holder with pid 0: one being written at this moment, or,
+    // where it is older, one left behind, whose path is given for the user to remove it.
     struct Holder {
+        Holder() = default;
+        Holder(int pid, std::string program) : pid(pid), program(std::move(program)) {}
         int pid = 0;
         std::string program;
+        std::string lockFile;
     };
 
     static PortFault of(Kind kind, std::int16_t number = 0, std::string device = {})
@@ -49,8 +55,9 @@ struct PortFault {
     Kind kind = Kind::System;
     std::int16_t number = 0;
     std::string device;            // "/dev/ttyUSB0", "COM5"
-    // InUse, where it could be looked into; AdapterTaken: the program that took the adapter, where
-    // one is seen; MaybeProbed: the prober; LoginConsole: the console's program.
+    // InUse, where it could be looked into or a lock file names it; AdapterTaken: the program that
+    // took the adapter, where one is seen; MaybeProbed: the prober; LoginConsole: the console's
+    // program.
     std::optional<Holder> holder;
     std::string group;             // NoPermission, NotInLogin: the group whose members may use the device
     std::string systemWords;       // the system's own words, where they say more than the kind

@@ -4,6 +4,7 @@
 #include "CheckedInt16.h"
 #include "CommandFrame.h"
 #include "NumberText.h"
+#include "Printable.h"
 #include "Runtime.h"
 #include "SerialControl.h"
 #include "Sermod1.h"
@@ -15,21 +16,18 @@ namespace {
 const std::string WrongPort = "Wrong COM port";
 const std::string ErrorTitle = "Error";
 
-// The answer as typed, cut short for one line: control characters show as blanks, and a cut
-// never splits a UTF-8 character.
+// The answer as typed, cut short for one line, as printable() shows it: a cut never splits a
+// UTF-8 character.
 std::string quoted(const std::string& answer)
 {
     constexpr std::size_t MostCharacters = 20;
-    std::string shown;
     std::size_t characters = 0;
-    for (const char byte : answer) {
-        const bool continuation = (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+    for (std::size_t at = 0; at < answer.size(); ++at) {
+        const bool continuation = (static_cast<unsigned char>(answer[at]) & 0xC0) == 0x80;
         if (!continuation && characters++ == MostCharacters)
-            return "\"" + shown + "…\"";
-        const bool control = static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F;
-        shown += control ? ' ' : byte;
+            return "\"" + printable(std::string_view(answer).substr(0, at)) + "…\"";
     }
-    return "\"" + shown + "\"";
+    return "\"" + printable(answer) + "\"";
 }
 
 std::string notAPortNumber(const std::string& answer)

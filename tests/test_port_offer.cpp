@@ -108,6 +108,32 @@ private:
     bool started_ = false;
 };
 
+bool put(const QString& path, const QByteArray& text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// sysfs, /proc and the group file as the port table reads them: trees of the test's own while
+// this lives, empty until the test puts something there.
+struct SystemRoots {
+    QTemporaryDir dir;
+    SystemRoots()
+    {
+        PortTable::setSysfsRoot(path("sys").toStdString());
+        PortTable::setProcRoot(path("proc").toStdString());
+        PortTable::setGroupFile(path("etc/group").toStdString());
+    }
+    ~SystemRoots()
+    {
+        PortTable::setSysfsRoot("/sys");
+        PortTable::setProcRoot("/proc");
+        PortTable::setGroupFile("/etc/group");
+    }
+    QString path(const QString& below) const { return dir.path() + "/" + below; }
+};
+
 // The entry for a device, found in what a prompt shows.
 QString entryFor(const QStringList& lines, const std::string& device)
 {
@@ -240,19 +266,18 @@ private slots:
     }
 
     // Every fault as the user reads it, from each code the system's map knows and from each kind
-    // beside: a change of kind or of wording shows here.
+    // beside: a change of kind or of wording shows here. The system is read from trees made here,
+    // where nothing (ModemManager, brltty, a stray adapter) is in the way.
     void everyFaultInWords()
     {
         using Kind = PortFault::Kind;
         const DeviceRoot root;  // a device that is not there has no group to join
+        const SystemRoots system;
         const std::string device = root.node(33).toStdString(), present = PortOffer::presentNow(PortScan::present());
-        const std::string held = root.dir.path().toStdString() + "/held";  // open for writing in another process
-        const int heldHere = ::open(held.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        QVERIFY(heldHere >= 0);
-        const pid_t holder = ::fork();
-        if (holder == 0)
-            ::_exit(::pause());
-        ::close(heldHere);
+        const std::string held = root.dir.path().toStdString() + "/held";  // open for writing in process 4243
+        QVERIFY(put(QString::fromStdString(held), {}) && put(system.path("proc/4243/comm"), "minicom\n")
+                && put(system.path("proc/4243/fdinfo/3"), "flags:\t0100001\n") && QDir().mkpath(system.path("proc/4243/fd")));
+        QVERIFY(QFile::link(QFileInfo(QString::fromStdString(held)).canonicalFilePath(), system.path("proc/4243/fd/3")));
         const auto code = [&](int error) { return OpenRefusal::faultOf(error, 33, device); };
         const auto at = [&](Kind kind) { return PortFault::of(kind, 33, device); };
         PortFault grouped = at(Kind::NoPermission), named = at(Kind::InUse), nameless = named,
@@ -267,14 +292,14 @@ private slots:
         const std::string noDevice = "No device " + device + " for port 33. " + present;
         const std::vector<std::pair<PortFault, std::string>> faults{
             {code(EACCES), device + ": permission denied."}, {code(EPERM), device + ": permission denied."},
-            {code(EBUSY), device + " is in use by another program."}, {code(ENOENT), noDevice},
+            {code(EBUSY), device + " is in use by a program the panel cannot see (another user's or root's): sudo "
+                                   "fuser -v " + device + " names it."},
+            {at(Kind::InUse), device + " is in use by another program."}, {code(ENOENT), noDevice},
             {code(ENOTDIR), noDevice}, {code(ENODEV), noDevice}, {code(ENXIO), noDevice},
             {code(ENOTTY), device + " is not a serial device."},
             {code(EIO), device + " is not connected: no device answers behind it (unplugged?)."},
             {code(EDOM), device + ": Numerical argument out of domain."},
-            {OpenRefusal::faultOf(EBUSY, 33, held), held + " is in use by "
-                 + QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15).toStdString() + " (pid "
-                 + std::to_string(holder) + ")."},
+            {OpenRefusal::faultOf(EBUSY, 33, held), held + " is in use by minicom (pid 4243)."},
             {PortFault::of(Kind::NoSuchNumber, 2000), "Port 2000 names no device. " + present},
             {grouped,
              device + ": permission denied. Join the dialout group: sudo usermod -aG dialout $USER, then log in again."},
@@ -296,8 +321,6 @@ private slots:
             {at(Kind::SettingsNotTaken),
              device + " did not take 9600 baud, 8N1, no flow control: its driver set the line otherwise."},
         };
-        ::kill(holder, SIGKILL);
-        ::waitpid(holder, nullptr, 0);
         for (const auto& [fault, words] : faults)
             QCOMPARE(QString::fromStdString(PortProblem::line(fault)), QString::fromStdString(words));
     }
@@ -403,32 +426,21 @@ private slots:
 
     // What the system itself keeps from the panel, from trees made here: brltty's takeover of a
     // CH340 as sysfs shows it, in the offer and for a USB port's number (a CP210x that kept its
-    // tty is no such case); ModemManager running while someone unseen holds a port; a login
-    // console on a line; a group the user joined after this login began.
+    // tty is no such case); ModemManager running while someone unseen holds a port that it may
+    // be probing, or not; a login console on a line; a group the user joined after this login
+    // began.
     void theSystemInTheWay()
     {
         const DeviceRoot dev;
-        const QTemporaryDir sys, proc, etc;
-        PortTable::setSysfsRoot(sys.path().toStdString());
-        PortTable::setProcRoot(proc.path().toStdString());
-        PortTable::setGroupFile((etc.path() + "/group").toStdString());
-        const auto back = qScopeGuard([] {
-            PortTable::setSysfsRoot("/sys");
-            PortTable::setProcRoot("/proc");
-            PortTable::setGroupFile("/etc/group");
-        });
-        const auto put = [](const QString& path, const QByteArray& text) {
-            QDir().mkpath(QFileInfo(path).path());
-            QFile file(path);
-            return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-        };
-        const QString usb = sys.path() + "/bus/usb/devices/";
+        const SystemRoots system;
+        const QString sys = system.path("sys"), proc = system.path("proc");
+        const QString usb = sys + "/bus/usb/devices/";
         QVERIFY(put(usb + "3-1/idVendor", "1a86\n") && put(usb + "3-1/idProduct", "7523\n"));
-        QVERIFY(QDir().mkpath(sys.path() + "/bus/usb/drivers/usbfs") && QDir().mkpath(usb + "3-1/3-1:1.0"));
-        QVERIFY(QFile::link(sys.path() + "/bus/usb/drivers/usbfs", usb + "3-1/3-1:1.0/driver"));
+        QVERIFY(QDir().mkpath(sys + "/bus/usb/drivers/usbfs") && QDir().mkpath(usb + "3-1/3-1:1.0"));
+        QVERIFY(QFile::link(sys + "/bus/usb/drivers/usbfs", usb + "3-1/3-1:1.0/driver"));
         QVERIFY(put(usb + "3-2/idVendor", "10c4\n") && put(usb + "3-2/idProduct", "ea60\n"));
         QVERIFY(QDir().mkpath(usb + "3-2/3-2:1.0/ttyUSB0"));
-        QVERIFY(put(proc.path() + "/812/comm", "brltty\n"));
+        QVERIFY(put(proc + "/812/comm", "brltty\n"));
 
         const QString taken = "The CH340 adapter 1a86:7523 has no port: brltty (pid 812), the braille display service, "
                               "took it. Unless a braille display is used: sudo apt remove brltty, then plug the adapter "
@@ -445,22 +457,29 @@ private slots:
         QCOMPARE(line(ENOENT, 33, dev.node(33).toStdString()), taken);
         QVERIFY(line(ENOENT, 1, dev.node(1).toStdString()).startsWith("No device "));
 
-        QVERIFY(put(proc.path() + "/640/comm", "ModemManager\n"));
+        QVERIFY(put(proc + "/640/comm", "ModemManager\n"));
         QVERIFY(put(usb + "1-2/idVendor", "2341\n") && put(usb + "1-2/idProduct", "0043\n"));
-        QVERIFY(QDir().mkpath(usb + "1-2/1-2:1.0") && QDir().mkpath(sys.path() + "/class/tty/ttyACM0"));
-        QVERIFY(QFile::link(usb + "1-2/1-2:1.0", sys.path() + "/class/tty/ttyACM0/device"));
+        QVERIFY(QDir().mkpath(usb + "1-2/1-2:1.0") && QDir().mkpath(sys + "/class/tty/ttyACM0"));
+        QVERIFY(QFile::link(usb + "1-2/1-2:1.0", sys + "/class/tty/ttyACM0/device"));
         QCOMPARE(line(EBUSY, 65, dev.node(65).toStdString()),
                  dev.node(65) + " is in use by another program: ModemManager (pid 640) may be probing it, and lets "
                                 "go within half a minute; try again then. To keep ModemManager off the device, give "
                                 "2341:0043 ID_MM_DEVICE_IGNORE in a udev rule.");
+        // An adapter of another kind only just plugged in: before that (here: no node), the holder
+        // is one this user cannot look into.
+        const QString usb0 = dev.node(33);
+        QCOMPARE(line(EBUSY, 33, usb0.toStdString()), usb0 + " is in use by a program the panel cannot see (another "
+                                                             "user's or root's): sudo fuser -v " + usb0 + " names it.");
+        QVERIFY(put(usb0, {}));
+        QVERIFY(line(EBUSY, 33, usb0.toStdString()).startsWith(usb0 + " is in use by another program: ModemManager (pid 640)"));
 
         const PtyPair console;
         struct stat node {};
         QCOMPARE(::stat(console.slavePath().c_str(), &node), 0);
         const unsigned long ttyNr = (::minor(node.st_rdev) & 0xff) | (::major(node.st_rdev) << 8)
             | ((::minor(node.st_rdev) & ~0xffUL) << 12);
-        QVERIFY(put(proc.path() + "/512/stat", "512 (agetty) S 1 512 512 " + QByteArray::number(ttyNr) + " -1 4194560"));
-        QVERIFY(put(proc.path() + "/512/comm", "agetty\n"));
+        QVERIFY(put(proc + "/512/stat", "512 (agetty) S 1 512 512 " + QByteArray::number(ttyNr) + " -1 4194560"));
+        QVERIFY(put(proc + "/512/comm", "agetty\n"));
         const std::string slave = console.slavePath();
         QCOMPARE(line(EACCES, 1000, slave),
                  QString::fromStdString(slave + " carries a login console, agetty (pid 512): switch it off, on a "
@@ -475,14 +494,15 @@ private slots:
         const gid_t gid = ::getegid() != 0 ? ::getegid() : 20;
         QCOMPARE(::chown(adapter.toLocal8Bit().constData(), static_cast<uid_t>(-1), gid), 0);
         const group* owner = ::getgrgid(gid);
-        if (owner == nullptr)
-            QSKIP("the device's group has no name here");
+        const passwd* user = ::getpwuid(::getuid());
+        if (owner == nullptr || user == nullptr)
+            QSKIP("the device's group or this user has no name here");
         const QByteArray name = owner->gr_name, id = QByteArray::number(gid);
-        QVERIFY(put(etc.path() + "/group", "x:x:1:\n" + name + ":x:" + id + ":nobody," + ::getpwuid(::getuid())->pw_name));
-        QVERIFY(put(proc.path() + "/self/status", "Gid:\t1\t1\t1\t1\nGroups:\t1 " + id + " \n"));
+        QVERIFY(put(system.path("etc/group"), "x:x:1:\n" + name + ":x:" + id + ":nobody," + user->pw_name));
+        QVERIFY(put(proc + "/self/status", "Gid:\t1\t1\t1\t1\nGroups:\t1 " + id + " \n"));
         QCOMPARE(line(EACCES, 34, adapter.toStdString()), adapter + ": permission denied. Join the " + name
                      + " group: sudo usermod -aG " + name + " $USER, then log in again.");
-        QVERIFY(put(proc.path() + "/self/status", "Gid:\t1\t1\t1\t1\nGroups:\t1 4\n"));
+        QVERIFY(put(proc + "/self/status", "Gid:\t1\t1\t1\t1\nGroups:\t1 4\n"));
         QCOMPARE(line(EACCES, 34, adapter.toStdString()), adapter + ": permission denied. You are in the " + name
                      + " group, but this login began before you joined it: log out and in again, or restart the "
                        "computer.");

@@ -5,15 +5,18 @@
 #include "test_faults_support.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QTest>
 
 #include <cerrno>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -226,17 +229,25 @@ private slots:
         QCOMPARE(line.readAvailable(), burst);
     }
 
-    // Lock files on a serial device's name: another program's live lock, as text or in the old
-    // binary form, keeps the control out and names its holder; a stale one is replaced by the
-    // control's own while the port is open, which goes when it closes, at exit() too; where no
-    // lock can be made the port opens all the same.
+    // Lock files on a serial device's name, as each program writes them: another program's live
+    // lock, in text with or without its name and user after the pid, or in the old binary form,
+    // keeps the control out, names its holder (a name its program chose shown as text) and stays;
+    // so does one with no pid yet, named by its path once it is old. A stale one, or one naming
+    // this process, is replaced by the control's own while the port is open, which goes when it
+    // closes unless another program's took its place, at exit() too; where no lock can be made
+    // the port opens all the same.
     void lockFilesOfOtherPrograms()
     {
         PtyPair line;
         const DeviceRoot root;
         QVERIFY(QFile::link(QString::fromStdString(line.slavePath()), root.node(33)));
         const QString lock = root.dir.path() + "/lock/LCK..ttyUSB0";
-        const auto openPort33 = [&] {  // the failure's line, or the lock while the port is open
+        const auto content = [&] {
+            QFile file(lock);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("no lock");
+        };
+        // The failure's line, or the lock while the port is open.
+        const auto openPort33 = [&](const std::function<void()>& whileOpen = {}) {
             MSComm control;
             control.setCommPort(33);
             try {
@@ -244,31 +255,57 @@ private slots:
             } catch (const PortFailure& failure) {
                 return QByteArray(failure.what());
             }
-            QFile file(lock);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("no lock");
+            const QByteArray held = content();
+            if (whileOpen)
+                whileOpen();
+            return held;
         };
         const auto hdb = [](pid_t pid) { return QByteArray::number(pid).rightJustified(10) + '\n'; };
         struct Waiting {  // another program, until it is killed or the test ends
             pid_t pid = ::fork();
             ~Waiting() { ::kill(pid, SIGKILL); ::waitpid(pid, nullptr, 0); }
         };
+        char ownName[16] = {};
+        QCOMPARE(::prctl(PR_GET_NAME, ownName), 0);
+        QCOMPARE(::prctl(PR_SET_NAME, "\x1b]0;\xc2\x9b\x9b\x07minicom"), 0);  // the other program's, from its start
         std::optional<Waiting> waiting(std::in_place);
         const pid_t other = waiting->pid;
         if (other == 0)
             ::_exit(::pause());
-        const QByteArray inUse = root.node(33).toUtf8() + " is in use by "
-            + QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15).toUtf8() + " (pid "
-            + QByteArray::number(other) + ").";
-        for (const QByteArray& form : {hdb(other), QByteArray::fromRawData(
-                                           reinterpret_cast<const char*>(&other), sizeof other)}) {
+        QCOMPARE(::prctl(PR_SET_NAME, ownName), 0);
+        const QByteArray device = root.node(33).toUtf8();
+        const QByteArray inUse = device + " is in use by  ]0; \uFFFD minicom (pid " + QByteArray::number(other) + ").";
+        const QByteArray left = device + " has a lock file, " + lock.toUtf8() + ", that names no process. If no "
+            "program uses the port, remove the file (sudo rm " + lock.toUtf8() + ") and try again.";
+        const pid_t gone = 4194305;  // above the kernel's limit: no process has it
+        const std::tuple<const char*, QByteArray, bool, QByteArray> locks[] = {
+            {"ten digits", hdb(other), false, inUse},
+            {"name and user", "   " + QByteArray::number(other) + " minicom root\n", false, inUse},
+            {"binary", QByteArray(reinterpret_cast<const char*>(&other), sizeof other), true, inUse},
+            {"being written", "", false, device + " is in use by another program."},
+            {"left without a pid", "", true, left},
+            {"stale", hdb(gone), true, hdb(::getpid())},
+            {"this process's pid", hdb(::getpid()), true, hdb(::getpid())},
+        };
+        for (const auto& [name, form, old, answer] : locks) {
             QFile file(lock);
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(form) == form.size());
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(form) == form.size() && file.flush());
+            if (old)
+                QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
             file.close();
-            QCOMPARE(openPort33(), inUse);
+            const QByteArray opened = openPort33();
+            QVERIFY2(opened == answer, name + (": " + opened));
+            QVERIFY2(content() == (answer.startsWith(device) ? form : "no lock"), name);
+            QFile::remove(lock);
         }
+        QCOMPARE(openPort33([&] {  // another program's lock in place of the control's
+                     QFile file(lock);
+                     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(hdb(other)));
+                 }),
+                 hdb(::getpid()));
+        QCOMPARE(content(), hdb(other));
+        QFile::remove(lock);
         waiting.reset();
-        QCOMPARE(openPort33(), hdb(::getpid()));
-        QVERIFY(!QFile::exists(lock));
 
         const pid_t ending = ::fork();
         if (ending == 0) {

@@ -42,8 +42,12 @@ QString sentence(const PortFault& fault)
         return text("%1: permission denied. Join the %2 group: sudo usermod -aG %2 $USER, then log in again.")
             .arg(device, words(fault.group));
     case Kind::InUse:
-        if (!fault.holder)
+        if (!fault.holder || (fault.holder->pid == 0 && fault.holder->lockFile.empty()))
             return text("%1 is in use by another program.").arg(device);
+        if (fault.holder->pid == 0)
+            return text("%1 has a lock file, %2, that names no process. If no program uses the port, remove the "
+                        "file (sudo rm %2) and try again.")
+                .arg(device, words(fault.holder->lockFile));
         if (fault.holder->program.empty())  // its name hidden from this user
             return text("%1 is in use by the program with pid %2.").arg(device, QString::number(fault.holder->pid));
         return text("%1 is in use by %2.").arg(device, words(PortHolder::named(*fault.holder)));
@@ -84,6 +88,11 @@ QString sentence(const PortFault& fault)
                     "try again then. To keep ModemManager off the device, give %3 ID_MM_DEVICE_IGNORE in a udev "
                     "rule.")
             .arg(device, holderOr(fault, "ModemManager"), words(fault.usbId));
+    case Kind::UnseenHolder:
+        // Exclusive use by a process whose descriptors this user may not read.
+        return text("%1 is in use by a program the panel cannot see (another user's or root's): sudo fuser -v %1 "
+                    "names it.")
+            .arg(device);
     case Kind::NotInLogin:
         return text("%1: permission denied. You are in the %2 group, but this login began before you joined it: "
                     "log out and in again, or restart the computer.")

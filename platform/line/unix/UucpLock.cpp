@@ -2,15 +2,20 @@
 #include "UucpLock.h"
 
 #include "PortHolderLinux.h"
+#include "Printable.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 #include <fcntl.h>
@@ -23,6 +28,106 @@ std::string& lockDirectory()
 {
     static std::string path = "/run/lock";
     return path;
+}
+
+// A lock file without a pid may be one another program is writing at this moment (minicom
+// creates its lock, then writes it): for so long after it was made it counts as held, and after
+// that as left behind.
+constexpr auto BeingWritten = std::chrono::seconds(5);
+
+// What a lock file holds: its pid, 0 where it names none, and the program written after the pid
+// where there is one (minicom has written "%10ld minicom %.20s\n": its pid, its name, its user).
+struct Content {
+    pid_t pid = 0;
+    std::string program;
+};
+
+// The old binary int of four bytes, which always holds a NUL byte (pids stay below 2^22) where
+// text never does; or ASCII digits after blanks, anything after them.
+Content contentOf(std::string_view text)
+{
+    Content content;
+    if (text.size() == sizeof(int) && text.find('\0') != std::string_view::npos) {
+        int binary = 0;
+        std::memcpy(&binary, text.data(), sizeof binary);
+        content.pid = std::max(binary, 0);
+        return content;
+    }
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+    long pid = 0;
+    const auto [last, error] = std::from_chars(text.data(), text.data() + text.size(), pid);
+    if (error != std::errc() || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return content;
+    content.pid = static_cast<pid_t>(pid);
+    std::string_view rest = text.substr(static_cast<std::size_t>(last - text.data()));
+    rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+    content.program = printable(rest.substr(0, std::min(rest.find_first_of(" \t\n"), rest.size())));
+    return content;
+}
+
+// A lock file as found: its content, and which file it was, so that only that one is removed.
+struct Found {
+    bool exists = false;
+    Content content;
+    struct stat file {};
+};
+
+// Opened without following a link and without blocking (a fifo planted under the name would keep
+// the window's thread waiting); what is no regular file, or may not be read, names no pid.
+Found look(const std::string& path)
+{
+    Found found;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        found.exists = errno != ENOENT && ::lstat(path.c_str(), &found.file) == 0;
+        return found;
+    }
+    found.exists = ::fstat(fd, &found.file) == 0;
+    char text[64];
+    const ssize_t size = S_ISREG(found.file.st_mode) ? ::read(fd, text, sizeof text) : 0;
+    ::close(fd);
+    if (size > 0)
+        found.content = contentOf(std::string_view(text, static_cast<std::size_t>(size)));
+    return found;
+}
+
+// Another program's lock keeps the port where its program runs, or where it names none and may
+// be being written; then the holder is named. A lock naming a process that has ended is stale
+// and counts for nothing, and so does one naming this process, which never opens a device twice.
+std::optional<PortFault::Holder> holderOf(const Found& found, const std::string& path)
+{
+    const pid_t pid = found.content.pid;
+    if (!found.exists || pid == ::getpid() || (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH))
+        return std::nullopt;
+    PortFault::Holder holder;
+    if (pid > 0) {
+        holder.pid = static_cast<int>(pid);
+        holder.program = PortHolder::programOf(holder.pid);
+        if (holder.program.empty())  // /proc hides it from this user
+            holder.program = found.content.program;
+        return holder;
+    }
+    const auto made = std::chrono::system_clock::time_point(std::chrono::seconds(found.file.st_mtim.tv_sec));
+    const auto age = std::chrono::system_clock::now() - made;
+    if (age > BeingWritten || age < -BeingWritten)
+        holder.lockFile = path;
+    return holder;
+}
+
+// The stale lock found, removed unless another program replaced it since.
+bool removeStale(const std::string& path, const Found& found)
+{
+    struct stat now {};
+    return ::lstat(path.c_str(), &now) == 0 && now.st_dev == found.file.st_dev && now.st_ino == found.file.st_ino
+        && ::unlink(path.c_str()) == 0;
+}
+
+// This process's lock is removed only while it names this process: another program that took the
+// name over keeps it.
+void removeOwn(const std::string& path)
+{
+    if (look(path).content.pid == ::getpid())
+        ::unlink(path.c_str());
 }
 
 // The locks this process made. exit() (Qt's answer to a display connection that broke) runs no
@@ -50,7 +155,7 @@ public:
         const std::lock_guard lock(mutex_);
         if (const auto held = paths_.find(path); held != paths_.end()) {
             if (held->second == ::getpid())
-                ::unlink(path.c_str());
+                removeOwn(path);
             paths_.erase(held);
         }
     }
@@ -59,7 +164,7 @@ public:
         const std::lock_guard lock(mutex_);
         for (const auto& [path, owner] : paths_)
             if (owner == ::getpid())
-                ::unlink(path.c_str());
+                removeOwn(path);
         paths_.clear();
     }
 
@@ -68,42 +173,23 @@ private:
     std::map<std::string, pid_t> paths_;
 };
 
-// The pid a lock names, 0 where it names none: ten digits after blanks and a newline, or a
-// binary int of four bytes.
-pid_t pidIn(const std::string& path)
+// This process's lock, written whole under a name of its own before it is linked into place, so
+// that no program finds it without its pid. The name is made afresh: a file or link planted under
+// it is never written through. Readable by all, whatever the umask.
+bool writeOwn(const std::string& whole)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    ::unlink(whole.c_str());  // one an ended process of this pid left
+    const int fd = ::open(whole.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0)
-        return 0;
-    char text[32] = {};
-    const ssize_t size = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (size <= 0)
-        return 0;
-    const char* begin = text;
-    const char* end = text + size;
-    while (begin < end && *begin == ' ')
-        ++begin;
-    pid_t pid = 0;
-    const auto [last, error] = std::from_chars(begin, end, pid);
-    if (error == std::errc() && (last == end || *last == '\n'))
-        return pid;
-    if (size == sizeof(int)) {
-        int binary = 0;
-        std::memcpy(&binary, text, sizeof binary);
-        return binary;
+        return false;
+    char text[16];
+    const int length = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(::getpid()));
+    const bool written = ::fchmod(fd, 0644) == 0 && ::write(fd, text, static_cast<std::size_t>(length)) == length;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(whole.c_str());
+        return false;
     }
-    return 0;
-}
-
-// The program behind the lock at `path`, while it runs; this process's own counts as stale, for
-// it never opens a device twice.
-std::optional<PortFault::Holder> liveHolder(const std::string& path)
-{
-    const pid_t pid = pidIn(path);
-    if (pid <= 0 || pid == ::getpid() || (::kill(pid, 0) != 0 && errno != EPERM))
-        return std::nullopt;
-    return PortFault::Holder{static_cast<int>(pid), PortHolder::programOf(static_cast<int>(pid))};
+    return true;
 }
 
 }  // namespace
@@ -116,34 +202,25 @@ UucpLock::UucpLock(const std::string& device)
 {
     const std::string& directory = lockDirectory();
     const std::string path = directory + "/LCK.." + device.substr(device.rfind('/') + 1);
-    // Written whole under a name of this process's own, then linked into place: no program ever
-    // finds the lock without its pid. Readable by all, whatever the umask.
     const std::string whole = directory + "/LTMP." + std::to_string(::getpid());
-    const int fd = ::open(whole.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) {
-        holder_ = liveHolder(path);
-        return;
-    }
-    char text[16];
-    const int length = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(::getpid()));
-    const bool written = ::fchmod(fd, 0644) == 0 && ::write(fd, text, static_cast<std::size_t>(length)) == length;
-    ::close(fd);
-    // A stale lock is replaced, once: another program that replaced it first has it.
-    for (int attempt = 0; written && attempt < 2 && !holder_; ++attempt) {
-        if (::link(whole.c_str(), path.c_str()) == 0) {
+    const bool written = writeOwn(whole);
+    // Whatever keeps this process from making its own lock (a directory not its to write in, a
+    // filesystem without hard links, a full one), another program's is honoured. A stale lock is
+    // replaced, twice at most: another program that replaced it first has it.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (written && ::link(whole.c_str(), path.c_str()) == 0) {
             path_ = path;
             Held::instance().add(path_);
             break;
         }
-        if (errno != EEXIST)
-            break;
-        holder_ = liveHolder(path);
-        if (!holder_ && ::unlink(path.c_str()) != 0)
-            break;  // stale, but not this user's to remove
+        const bool taken = written && errno == EEXIST;
+        const Found found = look(path);
+        holder_ = holderOf(found, path);
+        if (holder_ || !taken || (found.exists && !removeStale(path, found)))
+            break;  // held; or no lock can be made, and none stands in the way
     }
-    ::unlink(whole.c_str());
-    if (!written)
-        holder_ = liveHolder(path);
+    if (written)
+        ::unlink(whole.c_str());
 }
 
 UucpLock::~UucpLock() { release(); }

@@ -8,8 +8,9 @@
 
 // The lock files through which programs on serial lines (minicom, cu) keep out of each other's
 // way, root's among them, which the kernel's exclusive use does not stop: LCK..ttyUSB0 in
-// /run/lock, holding its program's pid as ten ASCII digits and a newline (older programs wrote
-// it as a binary int). A lock whose program has ended is stale and counts for nothing.
+// /run/lock, holding its program's pid in ASCII (ten digits and a newline; some programs write
+// their name and user after it) or, from older programs, as a binary int. A lock whose program has
+// ended is stale and counts for nothing.
 class UucpLock {
 public:
     // The directory the locks stand in, "/run/lock" unless a test puts its own elsewhere.
@@ -17,14 +18,16 @@ public:
     static const std::string& directory();
 
     UucpLock() = default;
-    // Locks `device` for this process, unless another live program has: then holder() names it.
-    // Where the directory is not this user's to write in, nothing is locked and nothing said.
+    // Locks `device` for this process, unless another program's lock keeps it: then holder()
+    // names that program. Where no lock can be made (a directory not this user's to write in),
+    // nothing is locked and nothing said unless another program's lock is there.
     explicit UucpLock(const std::string& device);
     ~UucpLock();
     UucpLock(UucpLock&& other) noexcept;
     UucpLock& operator=(UucpLock&& other) noexcept;
 
-    // The live program whose lock kept this one from being taken.
+    // The program whose lock kept this one from being taken: a live one, or one known only by a
+    // lock that names no process (pid 0, see PortFault::Holder).
     const std::optional<PortFault::Holder>& holder() const { return holder_; }
 
 private:

@@ -2,6 +2,7 @@
 #include "PortHolderLinux.h"
 
 #include "PortTableLinux.h"
+#include "Printable.h"
 
 #include <array>
 #include <charconv>
@@ -86,12 +87,13 @@ std::optional<long> fdinfoField(int proc, const std::string& fdinfo, std::string
     return std::nullopt;
 }
 
+// Any user may name a process anything (prctl, or the file it runs): the name is shown as text.
 std::string programName(int proc, long pid)
 {
     std::string name = readSmallFile(proc, std::to_string(pid) + "/comm");
     while (!name.empty() && (name.back() == '\n' || name.back() == ' '))
         name.pop_back();
-    return name;
+    return printable(name);
 }
 
 // A device as the kernel names it in /proc/PID/fd: the path with every link resolved.
