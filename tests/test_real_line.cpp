@@ -3,6 +3,7 @@
 #include "XDoTool.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
@@ -14,6 +15,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -23,7 +26,8 @@
 // program and what it runs under (a user's ids); KANDIMOR_PORT: the number typed at the prompt;
 // KANDIMOR_OFFER: the line's entry in the prompt's offer, as a user should see it;
 // KANDIMOR_FAR_END: the device the line's far end is read from (none: nothing reads it);
-// KANDIMOR_UNPLUG and KANDIMOR_REPLUG: shell commands that pull the device and plug it in again.
+// KANDIMOR_UNPLUG and KANDIMOR_REPLUG: shell commands that pull the device and plug it in again;
+// KANDIMOR_HOLDERS: other programs to hold the line meanwhile, each "program:uid" (minicom, cu).
 // Figures go to the lane's report; the floors below are far from any healthy run and catch a
 // broken pacer or close, not a slow machine.
 namespace {
@@ -108,6 +112,52 @@ private:
     QByteArray bytes_;
     std::vector<std::pair<Clock::time_point, qsizetype>> arrivals_;
     std::thread reader_;
+};
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Another program on the line, run as a user runs it, at a terminal of its own: minicom or cu, as
+// the user `uid`. Its own lock file is where a user of it would look: /run/lock/LCK..ttyS1.
+class OtherProgram {
+public:
+    OtherProgram(const QString& program, const QString& uid, const QString& device)
+    {
+        const QString command = program == "cu" ? "cu -l " + device + " -s 9600" : "minicom -D " + device;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TERM", "vt100");
+        environment.insert("HOME", "/tmp");
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start("setpriv", {"--reuid=" + uid, "--regid=" + uid, "--init-groups", "script", "-qfec", command, "/dev/null"});
+    }
+    ~OtherProgram()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+    // What it said at its terminal so far; all of it, once it ended by itself.
+    QString said()
+    {
+        process.waitForReadyRead(100);
+        return QString::fromLocal8Bit(process.readAll()).simplified();
+    }
+    QString endedSaying()
+    {
+        process.waitForFinished(60000);
+        return said();
+    }
+    // Ends it as a user does from another terminal, and waits for it to go.
+    bool end(int pid)
+    {
+        return ::kill(pid, SIGTERM) == 0 && process.waitForFinished(30000);
+    }
+    QProcess process;
 };
 
 class Session : public PanelWindow {
@@ -322,6 +372,69 @@ private slots:
         s.exit();
         QVERIFY(s.panel.waitForFinished(60000));
         QCOMPARE(s.panel.exitCode(), 0);
+    }
+
+    // minicom and cu holding the line, as root and as another user: the panel refuses it, naming
+    // the program and its pid, leaves their lock files as they wrote them, and streams once they
+    // ended; minicom started while the panel streams finds the line locked. A lock left by a
+    // panel that was killed is taken over by the next.
+    void otherProgramsHoldingTheLine()
+    {
+        const QStringList holders = qEnvironmentVariable("KANDIMOR_HOLDERS").split(' ', Qt::SkipEmptyParts);
+        if (holders.isEmpty())
+            QSKIP("no other program runs on this line");
+        const QString device = qEnvironmentVariable("KANDIMOR_OFFER").section(' ', 1, 1);
+        const QString lockFile = "/run/lock/LCK.." + device.section('/', -1);
+        std::unique_ptr<Session> s;
+        for (const QString& holder : holders) {
+            if (s) {  // the port is the panel's until it ends
+                s->exit();
+                QVERIFY(s->panel.waitForFinished(60000));
+                s.reset();  // a virtio port's far end opens once at a time
+            }
+            OtherProgram other(holder.section(':', 0, 0), holder.section(':', 1), device);
+            QByteArray lock;
+            QVERIFY2(Session::waitFor([&] { return (lock = contentsOf(lockFile)).endsWith('\n'); }),
+                     qPrintable(holder + " made no lock, and said: " + other.said() + other.process.errorString()));
+            const int pid = lock.trimmed().toInt();
+            s = std::make_unique<Session>();
+            QVERIFY(s->far.isOpen());
+            QVERIFY(s->start());
+            s->clickCell(5);
+            s->clickRun();
+            QVERIFY2(!XDoTool::waitForWindow("Error").isEmpty(), qPrintable(holder));
+            const QString named = QString("is in use by %1 (pid %2)").arg(holder.section(':', 0, 0)).arg(pid);
+            const QString said = s->saidUntil(named);
+            qInfo().noquote() << "figures:" << holder << "wrote" << lock.toPercentEncoding(" ") << "and the panel said:" << said.trimmed();
+            QVERIFY2(said.contains(named), qPrintable(said));
+            QVERIFY(s->answerError());
+            QCOMPARE(contentsOf(lockFile), lock);
+            QVERIFY2(other.end(pid), qPrintable(holder));
+            const qsizetype before = s->far.received().size();
+            s->clickRun();
+            if (!s->waitFor([&] { return s->far.received().size() >= before + 100; }))
+                QFAIL(qPrintable("no stream once " + holder + " ended; the panel said: " + s->saidUntil("\n")
+                                 + "; the lock: " + contentsOf(lockFile)));
+        }
+        OtherProgram late("minicom", "0", device);
+        const QString refused = late.endedSaying();
+        qInfo().noquote() << "figures: minicom started while the panel streams:" << refused;
+        QVERIFY2(refused.contains("is locked"), qPrintable(refused));
+
+        const auto lockedBy = [&](qint64 pid) { return contentsOf(lockFile).trimmed().toLongLong() == pid; };
+        QVERIFY(lockedBy(s->panel.processId()));
+        s->panel.kill();
+        QVERIFY(s->panel.waitForFinished(30000));
+        s.reset();
+        s = std::make_unique<Session>();
+        QVERIFY(s->far.isOpen());
+        QVERIFY(s->start());
+        s->clickRun();
+        QVERIFY2(s->waitFor([&] { return s->far.received().size() >= 100 && lockedBy(s->panel.processId()); }),
+                 "the killed panel's lock was not taken over");
+        s->exit();
+        QVERIFY(s->panel.waitForFinished(60000));
+        QVERIFY(!QFile::exists(lockFile));
     }
 
     // A line that takes nothing (nothing reads its far end): Exit still ends the program at once,

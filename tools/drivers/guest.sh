@@ -11,6 +11,7 @@ export PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8
 b=/run/kandimor/busybox
 out=/mnt
 user=1000
+other=1001
 
 $b mount -t devpts -o mode=620,ptmxmode=666 devpts /dev/pts 2>/dev/null || { $b mkdir -p /dev/pts && $b mount -t devpts devpts /dev/pts; }
 $b mkdir -p /dev/shm /run/lock "/run/user/$user" /home/panel
@@ -65,9 +66,9 @@ watch_usb() {
     $b cat "/sys/kernel/debug/usb/usbmon/$1u" >"$out/usbmon-$2.txt" &
 }
 
-# drive NAME PORT OFFER FAR_END [UNPLUG [REPLUG]]: the test program's cases on that line, its
-# report in /mnt/NAME.txt; OFFER is the line's entry in the port prompt's offer, as a user should
-# see it. A failure is recorded under NAME.
+# drive NAME PORT OFFER FAR_END [UNPLUG [REPLUG]]: the test program's cases on that line (those
+# in $cases, where set), its report in /mnt/NAME.txt; OFFER is the line's entry in the port
+# prompt's offer, as a user should see it. A failure is recorded under NAME.
 drive() {
     local name=$1
     echo "== $name: port $2, far end ${4:-none (nothing reads it)}"
@@ -75,16 +76,27 @@ drive() {
         KANDIMOR_INSTALLED_PROGRAM=/usr/bin/kandimor \
         KANDIMOR_RUNNER="setpriv --reuid=$user --regid=$user --init-groups" \
         KANDIMOR_PORT=$2 KANDIMOR_OFFER=$3 KANDIMOR_FAR_END=$4 KANDIMOR_UNPLUG=${5:-} KANDIMOR_REPLUG=${6:-} \
-        "$KANDIMOR_TEST" -o "$out/$name.txt,txt" -o -,txt; then
+        KANDIMOR_HOLDERS=${holders:-} "$KANDIMOR_TEST" ${cases:-} -o "$out/$name.txt,txt" -o -,txt; then
         failed+=("$name")
     fi
+}
+
+# others NAME PORT OFFER FAR_END: Debian's minicom as root and as another user, and cu as that
+# user (as root it turns itself into uucp, whom a dialout port keeps out), on the line once the
+# panel's own cases there are done. They program the line and move its modem lines as they
+# please, so what the lane reads of the panel ends before them: at a speed of 300 baud, which
+# nothing else sets (tools/drivers/lines.sh).
+others() {
+    stty -F "/dev/$1" 300 &&
+        holders="minicom:0 minicom:$other cu:$other" cases=otherProgramsHoldingTheLine drive "$1-others" "${@:2}"
 }
 
 # A line whose driver, node or far end does not come up fails as one the test failed on.
 for line in ${KANDIMOR_LINES//,/ }; do
     case $line in
         ttyS1)
-            as_udev ttyS1 && far=$(virtio_port far.ttyS1) && drive ttyS1 2 "2 /dev/ttyS1 built-in serial port" "$far" ;;
+            as_udev ttyS1 && far=$(virtio_port far.ttyS1) && drive ttyS1 2 "2 /dev/ttyS1 built-in serial port" "$far" &&
+                others ttyS1 2 "2 /dev/ttyS1 built-in serial port" "$far" ;;
         ttyAMA0)
             as_udev ttyAMA0 && far=$(virtio_port far.ttyAMA0) && drive ttyAMA0 97 "97 /dev/ttyAMA0 PL011 UART" "$far" ;;
         ttyUSB0)
@@ -93,7 +105,8 @@ for line in ${KANDIMOR_LINES//,/ }; do
                 device=/sys/bus/usb/devices/$(usb_device_of ttyUSB0) &&
                 drive ttyUSB0 33 "33 /dev/ttyUSB0 USB serial adapter" "$far" "echo 0 >$device/authorized" \
                     "echo 1 >$device/authorized && timeout 60 sh -c 'until [ -e /dev/ttyUSB0 ]; do sleep 0.1; done' &&
-                     chgrp dialout /dev/ttyUSB0 && chmod 660 /dev/ttyUSB0" ;;
+                     chgrp dialout /dev/ttyUSB0 && chmod 660 /dev/ttyUSB0" &&
+                others ttyUSB0 33 "33 /dev/ttyUSB0 USB serial adapter" "$far" ;;
         ttyACM0)
             # A board's USB chip runs at full speed: 64-byte packets, as the driver's count has it.
             # usbmon watches the dummy bus from before the board is plugged.

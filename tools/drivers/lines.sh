@@ -8,6 +8,8 @@
 #   lines DTR RTS                 the modem lines as set (1 up, 0 down, - unchanged)
 #   byte                          a byte of data went out
 #   attach                        the device was (re)attached: it starts anew
+# What comes after a speed of 300 baud is another program's (tools/drivers/guest.sh sets it before
+# minicom and cu run on the line) and is not the panel's to answer for.
 
 # Shared by the readers: a hexadecimal number ("0x0b", "2580") as a decimal one, and the frame
 # ("8N1") of data bits, a parity letter and stop bits.
@@ -111,6 +113,7 @@ lines_acm() {
 # had risen within one attachment, or where they were not both up when the first byte went out.
 lines_verdict() {
     awk -v name="$1" -v wanted="$2" '
+    others || ($1 == "set" && $2 == "speed" && $3 == 300 && others = 1) { next }
     $1 == "attach" { risen["DTR"] = risen["RTS"] = 0; state["DTR"] = state["RTS"] = ""; next }
     $1 == "set" {
         now[$2] = $3

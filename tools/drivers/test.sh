@@ -43,8 +43,9 @@ system_mount "$machine" "$PWD"
 mkdir -p "$machine/var/lib/kandimor"
 out=$machine/var/lib/kandimor
 
-# guest_root ROOT ARCH: the kernel's modules where the guest's modprobe looks, the user the panel
-# runs as (uid 1000, in dialout, as a desktop's first user), and the guest's first root built.
+# guest_root ROOT ARCH: the kernel's modules where the guest's modprobe looks, the users the panel
+# and other programs run as (uids 1000 and 1001, in dialout, as a desktop's users), and the
+# guest's first root built.
 guest_root() {
     local root=$1 arch=$2
     drivers_kernel "$arch"
@@ -55,8 +56,9 @@ guest_root() {
         system_run "$machine" "depmod -b /kernels/$arch $kernel_version"
     mount --bind -o ro "$kernel_dir/lib/modules/$kernel_version" "$root/lib/modules/$kernel_version"
     echo "panel:x:1000:1000:Panel user:/home/panel:/bin/bash" >>"$root/etc/passwd"
-    echo "panel:x:1000:" >>"$root/etc/group"
-    sed -i 's/^\(dialout:x:[0-9]*:\)\(.\+\)$/\1\2,panel/; s/^\(dialout:x:[0-9]*:\)$/\1panel/' "$root/etc/group"
+    echo "other:x:1001:1001:Another user:/tmp:/bin/bash" >>"$root/etc/passwd"
+    printf '%s\n' "panel:x:1000:" "other:x:1001:" >>"$root/etc/group"
+    sed -i 's/^\(dialout:x:[0-9]*:\)\(.\+\)$/\1\2,panel,other/; s/^\(dialout:x:[0-9]*:\)$/\1panel,other/' "$root/etc/group"
     system_run "$machine" "
         rm -rf /var/lib/kandimor/initrd-$arch && mkdir -p /var/lib/kandimor/initrd-$arch/bin /var/lib/kandimor/initrd-$arch/lib/modules
         cd /var/lib/kandimor/initrd-$arch
