@@ -134,30 +134,16 @@ public:
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start("setpriv", {"--reuid=" + uid, "--regid=" + uid, "--init-groups", "script", "-qfec", command, "/dev/null"});
     }
-    ~OtherProgram()
+    // What it said at its terminal so far, or all it said once it ended by itself.
+    QString said(bool whenEnded = false)
     {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(10000);
-        }
-    }
-    // What it said at its terminal so far; all of it, once it ended by itself.
-    QString said()
-    {
-        process.waitForReadyRead(100);
+        whenEnded ? process.waitForFinished(60000) : process.waitForReadyRead(100);
         return QString::fromLocal8Bit(process.readAll()).simplified();
     }
-    QString endedSaying()
-    {
-        process.waitForFinished(60000);
-        return said();
-    }
     // Ends it as a user does from another terminal, and waits for it to go.
-    bool end(int pid)
-    {
-        return ::kill(pid, SIGTERM) == 0 && process.waitForFinished(30000);
-    }
-    QProcess process;
+    bool end(int pid) { return ::kill(pid, SIGTERM) == 0 && process.waitForFinished(30000); }
+
+    QProcess process;  // killed, if it still runs, when it goes
 };
 
 class Session : public PanelWindow {
@@ -417,7 +403,7 @@ private slots:
                                  + "; the lock: " + contentsOf(lockFile)));
         }
         OtherProgram late("minicom", "0", device);
-        const QString refused = late.endedSaying();
+        const QString refused = late.said(true);
         qInfo().noquote() << "figures: minicom started while the panel streams:" << refused;
         QVERIFY2(refused.contains("is locked"), qPrintable(refused));
 
