@@ -17,17 +17,22 @@ const std::string WrongPort = "Wrong COM port";
 const std::string ErrorTitle = "Error";
 
 // The answer as typed, cut short for one line, as printable() shows it: a cut never splits a
-// UTF-8 character.
+// UTF-8 character. Appended in place: GCC 12 at -O3 (the Windows build) takes "\"" + a
+// temporary for an overlapping copy.
 std::string quoted(const std::string& answer)
 {
     constexpr std::size_t MostCharacters = 20;
     std::size_t characters = 0;
-    for (std::size_t at = 0; at < answer.size(); ++at) {
+    std::size_t at = 0;
+    for (; at < answer.size(); ++at) {
         const bool continuation = (static_cast<unsigned char>(answer[at]) & 0xC0) == 0x80;
         if (!continuation && characters++ == MostCharacters)
-            return "\"" + printable(std::string_view(answer).substr(0, at)) + "…\"";
+            break;
     }
-    return "\"" + printable(answer) + "\"";
+    std::string shown = "\"";
+    shown += printable(std::string_view(answer).substr(0, at));
+    shown += at < answer.size() ? "…\"" : "\"";
+    return shown;
 }
 
 std::string notAPortNumber(const std::string& answer)
