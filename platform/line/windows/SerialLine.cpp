@@ -45,9 +45,7 @@ DCB panelSettings(DCB settings, int baud)
     return settings;
 }
 
-// Puts the panel's settings on the port, and drops whatever the driver still holds from before
-// (another program's bytes, or a stream given up): the first frame is the next thing on the
-// wire. ERROR_SUCCESS, or why the port would not take them.
+// Puts the panel's settings on the port: ERROR_SUCCESS, or why the port would not take them.
 DWORD takeSettings(HANDLE handle, const DCB& original, int baud)
 {
     DCB settings = panelSettings(original, baud);
@@ -55,8 +53,7 @@ DWORD takeSettings(HANDLE handle, const DCB& original, int baud)
     // panel never waits for one, and its own bound finds a line that takes nothing.
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = MAXDWORD;
-    if (!::SetCommState(handle, &settings) || !::SetCommTimeouts(handle, &timeouts)
-        || !::PurgeComm(handle, PURGE_TXABORT | PURGE_TXCLEAR))
+    if (!::SetCommState(handle, &settings) || !::SetCommTimeouts(handle, &timeouts))
         return ::GetLastError();
     return ERROR_SUCCESS;
 }
@@ -120,8 +117,8 @@ bool SerialLine::isOpen() const { return port_ && port_->inUse; }
 
 void SerialLine::open(std::int16_t number, int baud)
 {
-    // The port kept from the last close is taken again where it still answers; a port unplugged
-    // meanwhile does not, and is opened anew.
+    // The port kept from the last close is taken again where it still answers (its output was
+    // dropped at that close); a port unplugged meanwhile does not, and is opened anew.
     if (port_ && port_->number == number && takeSettings(port_->handle, port_->original, baud) == ERROR_SUCCESS) {
         port_->inUse = true;
         return;
@@ -156,6 +153,14 @@ void SerialLine::open(std::int16_t number, int baud)
         ::SetCommState(handle, &original);
         ::CloseHandle(handle);
         throw notSerial(error);
+    }
+    // Whatever the driver still holds from before is another program's or a stream given up:
+    // the first frame is the next thing on the wire.
+    if (!::PurgeComm(handle, PURGE_TXABORT | PURGE_TXCLEAR)) {
+        const DWORD error = ::GetLastError();
+        ::SetCommState(handle, &original);
+        ::CloseHandle(handle);
+        throw refused(error);
     }
     auto port = std::make_unique<Port>(handle, original, number);
     // Without its events a write could never be waited for: the port fails now, for that reason,
