@@ -2,11 +2,13 @@
 // What the port prompt costs on a busy desktop: a crowd of processes holding open files, then for
 // each panel program given (this build's by default, an earlier build's beside it) the time from
 // exec to its start prompt on screen and its CPU while the prompt waits; then, in this process,
-// how soon this build's prompt shows a line that appears and drops one that goes.
+// how soon this build's prompt shows a line that appears and drops one that goes, and how long
+// this build's window goes without handling an event at Run, Com and on a stuck line.
 // Run under an X server: xvfb-run -a build/bench/kandimor_prompt_bench [options]
 #include "Crowd.h"
 #include "PortHolderLinux.h"
 #include "PortPrompt.h"
+#include "WindowStalls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,6 +33,7 @@ struct Options {
     int starts = 5;
     int cpuSeconds = 10;
     int lines = 10;
+    bool windowOnly = false;
     QStringList panels;
 };
 
@@ -166,12 +169,14 @@ Options parse(int argc, char** argv)
             options.cpuSeconds = std::atoi(argv[++i]);
         else if (option == "--panel" && hasValue)
             options.panels << argv[++i];
+        else if (option == "--window-only")
+            options.windowOnly = true;
         else if (option == "--quick") {
             options.starts = 1;
             options.cpuSeconds = 2;
             options.lines = 2;
         } else {
-            std::fprintf(stderr, "usage: kandimor_prompt_bench [--processes N] [--files N] [--cpu-seconds N] [--panel PROGRAM]... [--quick]\n");
+            std::fprintf(stderr, "usage: kandimor_prompt_bench [--processes N] [--files N] [--cpu-seconds N] [--panel PROGRAM]... [--quick] [--window-only]\n");
             std::exit(2);
         }
     }
@@ -188,6 +193,13 @@ int main(int argc, char** argv)
     const Crowd crowd(options.processes, options.filesEach);
     QApplication app(argc, argv);
     std::printf("A crowd of %d processes, %d open files each\n\n", crowd.processes(), options.filesEach);
+    const WindowStalls stalls = measureWindowStalls();
+    std::printf("This build's window: click on Run to the first byte %.1f ms; the longest time without "
+                "handling an event: %.1f ms at Run, %.1f ms at Com, %.1f ms on a stuck line (%s)\n\n",
+                stalls.clickToFirstByteMs, stalls.runMs, stalls.comMs, stalls.stuckMs,
+                stalls.stuckReported ? "reported" : "not reported");
+    if (options.windowOnly)
+        return 0;
     std::printf("| panel | exec to prompt on screen, median / max (ms) | CPU while the prompt waits (%% of a core) |\n");
     std::printf("|---|---:|---:|\n");
     for (const QString& program : options.panels) {
