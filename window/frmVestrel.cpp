@@ -3,6 +3,7 @@
 
 #include "CaptionFont.h"
 #include "MSComm.h"
+#include "PortWatch.h"
 #include "Twips.h"
 #include "ValueBar.h"
 
@@ -69,6 +70,8 @@ frmVestrel::frmVestrel(Runtime& runtime, QWidget* parent)
     setTabOrder();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     cmdRun->setFocus();
+    // A failure names the ports present from what the watch knows, not from a scan of its own.
+    PortWatch::shared().followDevices();
     Form_Load();
 }
 

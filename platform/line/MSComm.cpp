@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "MSComm.h"
 
+#include "EventWait.h"
 #include "PortProblem.h"
 
 #include <QTimer>
@@ -45,10 +46,11 @@ MSComm::MSComm(QObject* parent)
     buffer_.reserve(OutputBufferSize);
 }
 
+// The window is going: its events are not handled any more, and the drain sleeps.
 MSComm::~MSComm()
 {
     if (PortOpen())
-        close();
+        close([](Clock::time_point until) { std::this_thread::sleep_until(until); });
 }
 
 bool MSComm::PortOpen() const { return line_.isOpen(); }
@@ -60,7 +62,7 @@ void MSComm::setPortOpen(bool open)
     if (open)
         this->open();
     else
-        close();
+        close([](Clock::time_point until) { EventWait::until(until); });
 }
 
 void MSComm::setCommPort(std::int16_t number) { commPort_ = number; }
@@ -75,7 +77,7 @@ void MSComm::open()
 
 // Waits for the line to carry out what was taken, so no frame is cut short, and for the OS to
 // have sent its part too, before the port's settings can change on close.
-void MSComm::close()
+void MSComm::close(const std::function<void(Clock::time_point)>& waitUntil)
 {
     const auto deadline = Clock::now() + DrainBound;
     for (auto now = Clock::now(); PortOpen() && now < deadline; now = Clock::now()) {
@@ -83,7 +85,7 @@ void MSComm::close()
         if (buffer_.isEmpty() && heldByOs(now) == 0)
             break;
         const auto next = buffer_.isEmpty() ? osDrainedAt(now) : nextFeedTime(now);
-        std::this_thread::sleep_until(std::min(next, deadline));
+        waitUntil(std::min(next, deadline));
     }
     // What did not leave in time is dropped rather than left to the system, whose close would
     // wait for it (up to 30 s on Linux) with the window frozen.
@@ -163,7 +165,8 @@ void MSComm::waitForRoom(std::size_t bytes)
         const auto now = Clock::now();
         if (now >= deadline)
             throw PortProblem::failure(fault(PortFault::Kind::Stuck));
-        std::this_thread::sleep_until(std::min(nextFeedTime(now), deadline));
+        // The window stays live: a line that takes nothing holds it up to the bound.
+        EventWait::until(std::min(nextFeedTime(now), deadline));
     }
 }
 

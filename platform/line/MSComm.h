@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QObject>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,7 +23,8 @@ class QTimer;
 // milliseconds, even on a line whose clock runs slow. The next write is wanted just before the
 // line would fall idle.
 // A full buffer, or an OS that takes nothing (the far end has stopped reading), makes Output wait
-// (dispatching no event) for a bounded time, then fail.
+// for a bounded time, then fail; the window stays live while it waits, the user's clicks and keys
+// held until after (EventWait). Closing waits the same way for what was taken to leave.
 class MSComm : public QObject, public SerialControl {
     Q_OBJECT
 
@@ -46,7 +48,7 @@ private:
     std::size_t buffered() const { return static_cast<std::size_t>(buffer_.size()); }
     std::size_t room() const { return osRefuses_ ? 0 : OutputBufferSize - buffered(); }
     void open();
-    void close();
+    void close(const std::function<void(Clock::time_point)>& waitUntil);
     void lose(PortFault::Kind why);
     PortFault fault(PortFault::Kind kind) const;
     PortFailure closedFailure() const;

@@ -3,7 +3,7 @@
 
 #include "PortHolder.h"
 #include "PortOffer.h"
-#include "PortScan.h"
+#include "PortWatch.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -21,7 +21,8 @@ QString holderOr(const PortFault& fault, const char* program)
     return fault.holder ? words(PortHolder::named(*fault.holder)) : QString::fromLatin1(program);
 }
 
-QString presentNow() { return words(PortOffer::presentNow(PortScan::present())); }
+// From what the port watch knows: a scan of its own would read every process's descriptors.
+QString presentNow() { return words(PortOffer::presentNow(PortWatch::shared().known())); }
 
 QString sentence(const PortFault& fault)
 {

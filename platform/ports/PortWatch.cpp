@@ -2,6 +2,7 @@
 #include "PortWatch.h"
 
 #include "DeviceEvents.h"
+#include "EventWait.h"
 #include "PortScan.h"
 
 #include <QCoreApplication>
@@ -75,14 +76,46 @@ void PortWatch::stop()
 {
     if (watchers_ == 0 || --watchers_ > 0)
         return;
-    events_->stop();
-    devicesSettle_->stop();
     useSettle_->stop();
     recheck_->stop();
+    if (next_ == Scan::Use)
+        next_.reset();
+    if (following_) {
+        // Only devices are followed from here: the panel's own opens and closes tell nothing.
+        events_->watchPorts({});
+        return;
+    }
+    events_->stop();
+    devicesSettle_->stop();
     next_.reset();
 }
 
-// One scan at a time: what is asked meanwhile runs after it, the larger of the requests once.
+void PortWatch::followDevices()
+{
+    if (following_)
+        return;
+    following_ = true;
+    if (watchers_ > 0)
+        return;
+    events_->start();
+    request(Scan::Everything);
+}
+
+std::vector<PortRecord> PortWatch::known()
+{
+    if (!current_ || !watching()) {
+        // A scan under way may have begun before what is asked about happened: the next one.
+        const unsigned long ended = scansEnded_ + (scanning_ ? 2 : 1);
+        ++awaited_;
+        request(Scan::Everything);
+        EventWait::until([&] { return scansEnded_ >= ended; });
+        --awaited_;
+    } else {
+        EventWait::until([&] { return !scanning_ && !next_ && !devicesSettle_->isActive(); });
+    }
+    return *current_;
+}
+
 void PortWatch::request(Scan scan)
 {
     if (scanning_) {
@@ -107,9 +140,11 @@ void PortWatch::request(Scan scan)
 void PortWatch::take(std::vector<PortRecord> records)
 {
     scanning_ = false;
+    ++scansEnded_;
     std::vector<std::string> devices;
-    for (const PortRecord& record : records)
-        devices.push_back(record.device);
+    if (watchers_ > 0)
+        for (const PortRecord& record : records)
+            devices.push_back(record.device);
     events_->watchPorts(devices);
     current_ = std::move(records);
     emit changed(*current_);
@@ -118,7 +153,7 @@ void PortWatch::take(std::vector<PortRecord> records)
 
 void PortWatch::runNext()
 {
-    if (!next_ || watchers_ == 0)
+    if (!next_ || (!watching() && awaited_ == 0))
         return;
     const Scan scan = *next_;
     next_.reset();

@@ -2,6 +2,7 @@
 #include "SerialLine.h"
 
 #include "BoundedClose.h"
+#include "EventWait.h"
 #include "OpenRefusal.h"
 #include "PortHolderLinux.h"
 #include "PortProblem.h"
@@ -100,7 +101,13 @@ void SerialLine::open(std::int16_t number, int baud)
     const auto path = PortTable::devicePath(number);
     if (!path)
         throw PortProblem::failure(PortFault::of(PortFault::Kind::NoSuchNumber, number));
-    const auto refused = [&](int error) { return PortProblem::failure(OpenRefusal::faultOf(error, number, *path)); };
+    // Why the system refused may take a look into every process (SystemHolds): off the window's
+    // thread.
+    const auto refused = [&](int error) {
+        PortFault fault;
+        EventWait::aside([&] { fault = OpenRefusal::faultOf(error, number, *path); });
+        return PortProblem::failure(std::move(fault));
+    };
     struct stat node {};
     if (::stat(path->c_str(), &node) != 0)
         throw refused(errno);
@@ -136,14 +143,22 @@ void SerialLine::open(std::int16_t number, int baud)
     // would mix its bytes into the frames: the port is left to it.
     if (::ioctl(fd, TIOCEXCL) != 0)
         throw refused(errno);
-    if (const auto writer = PortHolder::usersOf(*path).writer) {
+    // A terminal session's line is written to by its programs: a login console's getty runs as
+    // root, where its descriptors cannot be seen, and a member of the tty group may open it.
+    // Both looks read every process: they run off the window's thread, which stays live, and the
+    // answer is in hand before the first frame.
+    std::optional<PortFault::Holder> writer, session;
+    EventWait::aside([&] {
+        writer = PortHolder::usersOf(*path).writer;
+        if (!writer)
+            session = PortHolder::sessionOn(*path);
+    });
+    if (writer) {
         PortFault fault = PortFault::of(PortFault::Kind::InUse, number, *path);
         fault.holder = writer;
         throw PortProblem::failure(fault);
     }
-    // A terminal session's line is written to by its programs: a login console's getty runs as
-    // root, where its descriptors cannot be seen, and a member of the tty group may open it.
-    if (const auto session = PortHolder::sessionOn(*path)) {
+    if (session) {
         PortFault fault = PortFault::of(virtualLine ? PortFault::Kind::InUse : PortFault::Kind::LoginConsole, number, *path);
         fault.holder = session;
         throw PortProblem::failure(fault);

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+// A wait on the window's thread that leaves the window live: it paints, its timers run, the
+// system's requests (to close, to end) are answered. Clicks and keys are held, and handled in
+// their order once the wait is over, so no action of the user's starts inside one half done.
+// Never longer than the port's own bounds (a look into its users, a line's 2 s).
+namespace EventWait {
+
+using Clock = std::chrono::steady_clock;
+
+// Until `done` says so; it is asked again after each event.
+void until(const std::function<bool()>& done);
+// Until the time comes, or `done` says so first.
+void until(Clock::time_point deadline, const std::function<bool()>& done = [] { return false; });
+// Runs `work` on a thread of its own and returns once it is done: for a look that reads every
+// process, which takes a tenth of a second on a busy desktop.
+void aside(const std::function<void()>& work);
+
+}  // namespace EventWait
