@@ -2,6 +2,7 @@
 #include "BenchPhase.h"
 
 #include "ChangeDriver.h"
+#include "CommandFrame.h"
 #include "LineSimulator.h"
 #include "RunLoop.h"
 #include "Streamer.h"
@@ -60,7 +61,7 @@ bool BenchPhase::burstOnWire() const
     const std::size_t seen = line_.framesSeen();
     std::size_t saveFrames = 0;
     for (std::size_t at = framesBeforeSave_; at < seen; ++at)
-        if (line_.frames()[at].command == '@')
+        if (line_.frames()[at].command == CommandFrame::SaveCommand)
             ++saveFrames;
     return saveFrames >= static_cast<std::size_t>(RunLoop::BurstFrames);
 }

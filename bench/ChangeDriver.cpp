@@ -61,7 +61,7 @@ void ChangeDriver::makeChange()
         const auto at = Clock::now();
         apply(next);
         const State shown{next.cell, scrollBar_->value()};
-        changes_[count_++] = Change{at, static_cast<char>('A' + shown.cell), shown.value};
+        changes_[count_++] = Change{at, static_cast<char>(CommandFrame::FirstRunCommand + shown.cell), shown.value};
         remember(shown);
     }
     scheduleNext();
@@ -77,7 +77,8 @@ ChangeDriver::State ChangeDriver::pickNextState()
         next = current;
         if (clickCell(random_))
             next.cell = (current.cell + otherCell(random_)) % static_cast<int>(cells_.size());
-        else if (current.value == 255 || (current.value > 0 && clickCell(random_)))
+        else if (current.value == CommandFrame::HighestValue ||
+                 (current.value > CommandFrame::LowestValue && clickCell(random_)))
             --next.value;
         else
             ++next.value;

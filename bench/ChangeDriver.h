@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "CommandFrame.h"
+
 #include <QObject>
 
 #include <array>
@@ -54,7 +56,7 @@ private:
     void scheduleNext();
 
     QTimer* timer_;
-    std::array<QRadioButton*, 16> cells_{};
+    std::array<QRadioButton*, CommandFrame::Cells> cells_{};
     QScrollBar* scrollBar_ = nullptr;
     std::mt19937 random_;
     // Recent states: a change never returns to one of them, so every change is told apart on

@@ -2,6 +2,7 @@
 #include "PhaseFigures.h"
 
 #include "BenchOptions.h"
+#include "CommandFrame.h"
 #include "BenchPhase.h"
 #include "ChangeDriver.h"
 #include "LineSimulator.h"
@@ -21,7 +22,7 @@ double msBetween(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-bool isStreamFrame(const WireFrame& frame) { return frame.command >= 'A' && frame.command <= 'P'; }
+bool isStreamFrame(const WireFrame& frame) { return CommandFrame::isRunCommand(frame.command); }
 
 void measureRate(std::span<const WireFrame> frames, const PhaseLog& log, PhaseFigures& figures)
 {
@@ -203,11 +204,11 @@ void measureBurst(const LineSimulator& line, std::span<const WireFrame> frames, 
                   PhaseFigures& figures)
 {
     figures.burstAcceptedMs = msBetween(log.saveClicked, log.saveReturned);
-    // Every '@' frame on this line is the Save's, whatever its stamp: a reader that woke late
+    // Every Save frame on this line is the click's, whatever its stamp: a reader that woke late
     // stamps the bytes it then finds from when the wire was free, which may be before the click.
     int saveFrames = 0;
     for (const WireFrame& frame : frames) {
-        if (frame.command != '@')
+        if (frame.command != CommandFrame::SaveCommand)
             continue;
         if (++saveFrames == RunLoop::BurstFrames) {
             figures.burstOnWireMs = msBetween(log.saveClicked, frame.lastByteDone);

@@ -2,6 +2,7 @@
 #include "Report.h"
 
 #include "BenchOptions.h"
+#include "CommandFrame.h"
 #include "MachineInfo.h"
 
 #include <cstdarg>
@@ -91,7 +92,7 @@ std::string header(const BenchOptions& options, const Phases& phases)
 std::string rateRows(const Phases& phases)
 {
     return row(phases, "streamed (s)", [](const PhaseFigures& p) { return number(p.streamSeconds, 0); }, "")
-        + row(phases, "frames a second on the wire (limit 192)",
+        + row(phases, format("frames a second on the wire (limit %zu)", 960 / CommandFrame::Length),
               [](const PhaseFigures& p) { return number(p.framesPerSecond, 2); }, "≥ 189.5 at nominal");
 }
 

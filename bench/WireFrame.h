@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-// One five-byte frame as the far end saw it, with the moments the simulated wire finished its
+// One frame as the far end saw it, with the moments the simulated wire finished its
 // first and its last byte.
 struct WireFrame {
     using Clock = std::chrono::steady_clock;

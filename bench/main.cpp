@@ -3,6 +3,7 @@
 #include "BenchPhase.h"
 #include "BenchRuntime.h"
 #include "ChangeDriver.h"
+#include "CommandFrame.h"
 #include "LineSimulator.h"
 #include "NaiveStreamer.h"
 #include "OvercountingDriver.h"
@@ -27,8 +28,12 @@ namespace {
 
 constexpr auto WarmUp = 500ms;
 
-// Room for every frame the line can carry in the phase, and for a change every 12 ms.
-std::size_t frameRoom(std::chrono::milliseconds length) { return static_cast<std::size_t>(length.count() / 5 + 1000); }
+// Room for every frame the line can carry in the phase (a byte takes over a millisecond), and for
+// a change every 12 ms.
+std::size_t frameRoom(std::chrono::milliseconds length)
+{
+    return static_cast<std::size_t>(length.count()) / CommandFrame::Length + 1000;
+}
 std::size_t changeRoom(std::chrono::milliseconds streaming) { return static_cast<std::size_t>(streaming.count() / 12 + 100); }
 
 std::unique_ptr<Streamer> streamerFor(const PhasePlan& plan, frmVestrel& form, const LineSimulator& line)

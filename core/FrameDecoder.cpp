@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "FrameDecoder.h"
 
-#include "CommandFrame.h"
-
 namespace {
 
 bool isCommand(unsigned char byte)
 {
-    return (byte >= 'A' && byte <= 'P') || byte == CommandFrame::SaveCommand || byte == CommandFrame::ResetCommand;
+    const auto command = static_cast<char>(byte);
+    return CommandFrame::isRunCommand(command) || CommandFrame::isBurstCommand(command);
 }
 
 bool isDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
@@ -16,14 +15,11 @@ bool isDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
 
 bool FrameDecoder::fits(unsigned char byte) const
 {
-    switch (filled_) {
-    case 0:
-        return byte == 0;
-    case 1:
+    if (filled_ < CommandFrame::CommandAt)
+        return byte == static_cast<unsigned char>(CommandFrame::Lead);
+    if (filled_ < CommandFrame::ValueAt)
         return isCommand(byte);
-    default:
-        return isDigit(byte);
-    }
+    return isDigit(byte);
 }
 
 std::optional<DecodedFrame> FrameDecoder::take(unsigned char byte)
@@ -32,7 +28,7 @@ std::optional<DecodedFrame> FrameDecoder::take(unsigned char byte)
         malformed_ += filled_;
         filled_ = 0;
         // A zero byte out of place is where the next frame begins, not more garbage.
-        if (byte != 0) {
+        if (byte != static_cast<unsigned char>(CommandFrame::Lead)) {
             ++malformed_;
             return std::nullopt;
         }
@@ -46,10 +42,12 @@ std::optional<DecodedFrame> FrameDecoder::take(unsigned char byte)
 
 std::optional<DecodedFrame> FrameDecoder::complete()
 {
-    const int value = (bytes_[2] - '0') * 100 + (bytes_[3] - '0') * 10 + (bytes_[4] - '0');
-    if (value > 255) {
+    int value = 0;
+    for (std::size_t at = CommandFrame::ValueAt; at < bytes_.size(); ++at)
+        value = value * 10 + (bytes_[at] - '0');
+    if (value > CommandFrame::HighestValue) {
         malformed_ += bytes_.size();
         return std::nullopt;
     }
-    return DecodedFrame{static_cast<char>(bytes_[1]), value};
+    return DecodedFrame{static_cast<char>(bytes_[CommandFrame::CommandAt]), value};
 }

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "CommandFrame.h"
+
 #include <array>
 #include <cstddef>
 #include <optional>
 
 // Reads frames back from the bytes on the wire, as the controller's end of the line sees them:
-// 00, a command ('A'..'P', '@', '#'), three digits 000..255. A byte that cannot belong to a frame
-// is counted and skipped; a zero byte always starts a new frame, so the reader falls back into
-// step on the next frame after any garbage.
+// the lead zero, a run, Save or Reset command, the value's digits within the value range. A byte
+// that cannot belong to a frame is counted and skipped; a zero byte always starts a new frame, so
+// the reader falls back into step on the next frame after any garbage.
 struct DecodedFrame {
     char command = 0;
     int value = 0;
@@ -29,7 +31,7 @@ private:
     bool fits(unsigned char byte) const;
     std::optional<DecodedFrame> complete();
 
-    std::array<unsigned char, 5> bytes_{};
+    std::array<unsigned char, CommandFrame::Length> bytes_{};
     std::size_t filled_ = 0;
     std::size_t malformed_ = 0;
 };

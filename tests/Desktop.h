@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "CommandFrame.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -49,8 +51,8 @@ public:
     static constexpr QPoint Run{112, 252}, Save{224, 252}, Reset{112, 284}, RightArrow{380, 192};
     static QPoint cell(int index)
     {
-        constexpr int columnLeft[4] = {88, 128, 176, 224};
-        return {columnLeft[index % 4] + 8, 32 + 24 * (index / 4) + 8};
+        constexpr int columnLeft[CommandFrame::Columns] = {88, 128, 176, 224};
+        return {columnLeft[index % CommandFrame::Columns] + 8, 32 + 24 * (index / CommandFrame::Columns) + 8};
     }
     void click(QPoint point) { desktop.click(window, point + QPoint(0, clientTop)); }
     void clickMenu(int x) { desktop.click(window, {x, 8}); }

@@ -1,21 +1,30 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "CommandFrame.h"
 #include "PtyPair.h"
+#include "RunLoop.h"
 
 #include <QByteArray>
 #include <QStringList>
+
+inline constexpr qsizetype FrameBytes = qsizetype(CommandFrame::Length);
+inline QByteArray wholeFrames(const QByteArray& bytes) { return bytes.left(bytes.size() / FrameBytes * FrameBytes); }
 
 // Bytes from the far end as frames: "A000" for 00 41 30 30 30; a malformed frame shows as "?".
 inline QStringList framesOf(const QByteArray& bytes)
 {
     QStringList frames;
-    for (qsizetype at = 0; at < bytes.size(); at += 5) {
-        const QByteArray frame = bytes.mid(at, 5);
-        frames << (frame.size() == 5 && frame[0] == '\0' ? QString::fromLatin1(frame.mid(1)) : QStringLiteral("?"));
+    for (qsizetype at = 0; at < bytes.size(); at += FrameBytes) {
+        const QByteArray frame = bytes.mid(at, FrameBytes);
+        const bool whole = frame.size() == FrameBytes && frame[0] == CommandFrame::Lead;
+        frames << (whole ? QString::fromLatin1(frame.mid(CommandFrame::CommandAt)) : QStringLiteral("?"));
     }
     return frames;
 }
+
+// A whole Save or Reset burst as phasesOf shows it: "@001 20".
+inline QString burstPhase(const QString& frame) { return frame + " " + QString::number(RunLoop::BurstFrames); }
 
 inline int count(const QStringList& frames, const QString& frame) { return static_cast<int>(frames.count(frame)); }
 
@@ -47,6 +56,6 @@ struct FarEnd {
     QStringList frames()
     {
         received += pty.readAvailable();
-        return framesOf(received.left(received.size() / 5 * 5));
+        return framesOf(wholeFrames(received));
     }
 };

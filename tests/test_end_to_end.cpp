@@ -125,13 +125,13 @@ private slots:
         QVERIFY(s.waitFor([&] { return count(s.first.frames(), "L001") >= 20; }));
         // Save: twenty @001 frames, and the stream stops.
         s.clickSave();
-        QVERIFY(s.waitFor([&] { return count(s.first.frames(), "@001") == 20; }));
+        QVERIFY(s.waitFor([&] { return count(s.first.frames(), "@001") == RunLoop::BurstFrames; }));
         // A change while idle, so that a stray stream frame would show as L001 after the burst.
         s.clickRightArrow();
         s.clickRun();
         QVERIFY(s.waitFor([&] { return count(s.first.frames(), "L002") >= 20; }));
         s.clickReset();
-        QVERIFY(s.waitFor([&] { return count(s.first.frames(), "#002") == 20; }));
+        QVERIFY(s.waitFor([&] { return count(s.first.frames(), "#002") == RunLoop::BurstFrames; }));
         // Run again, and move the running stream to the second line with Com.
         s.clickRun();
         QVERIFY(s.waitFor([&] { return count(s.first.frames(), "L002") >= 40; }));
@@ -157,21 +157,21 @@ private slots:
         QCOMPARE(s.panel.exitCode(), 0);
 
         // The kernel hands the last bytes to the far end a moment later; none is cut short.
-        QVERIFY(s.waitFor([&] { return s.second.received.size() % 5 == 0; }));
+        QVERIFY(s.waitFor([&] { return s.second.received.size() % FrameBytes == 0; }));
         const QStringList moved = s.second.frames();
         QCOMPARE(moved, QStringList(moved.size(), "L002"));
 
         // The first line, in order: each phase whole, the bursts exactly twenty, nothing after the
         // move to the second line.
         const QStringList frames = s.first.frames();
-        QCOMPARE(s.first.received.size() % 5, 0);
+        QCOMPARE(s.first.received.size() % FrameBytes, 0);
         const QStringList phases = phasesOf(frames);
         QCOMPARE(phases.size(), 7);
         const QStringList expected{"F000", "F001", "L001", "@001", "L002", "#002", "L002"};
         for (int i = 0; i < 7; ++i)
             QCOMPARE(phases[i].section(' ', 0, 0), expected[i]);
-        QCOMPARE(phases[3], "@001 20");
-        QCOMPARE(phases[5], "#002 20");
+        QCOMPARE(phases[3], burstPhase("@001"));
+        QCOMPARE(phases[5], burstPhase("#002"));
     }
 };
 

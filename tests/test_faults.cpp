@@ -56,7 +56,7 @@ struct Panel {
         QByteArray received;
         Driver driver([&] {
             received += target.readAvailable();
-            if (received.size() >= frames * 5 && loop.RunFlag)
+            if (received.size() >= frames * FrameBytes && loop.RunFlag)
                 loop.cmdStop_Click();
         }, [&] { loop.cmdStop_Click(); });
         loop.cmdRun_Click();
@@ -382,7 +382,7 @@ private slots:
         QVERIFY2(grown < 256 * 1024, qPrintable(QString::number(grown)));
 
         const QByteArray received = panel.runThenSave(panel.line, 20);
-        QCOMPARE(framesOf(received.right(RunLoop::BurstFrames * 5)), QStringList(RunLoop::BurstFrames, "@000"));
+        QCOMPARE(framesOf(received.right(RunLoop::BurstFrames * FrameBytes)), QStringList(RunLoop::BurstFrames, "@000"));
         QCOMPARE(panel.runtime.messages.size(), 2u);
     }
 
@@ -531,7 +531,7 @@ private slots:
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
         const QByteArray received = line.readAvailable();
-        QCOMPARE(received.size() % 5, 0);
+        QCOMPARE(received.size() % FrameBytes, 0);
         const QStringList frames = framesOf(received);
         QCOMPARE(trailing(frames, "@000"), RunLoop::BurstFrames);
         QCOMPARE(trailing(frames.mid(0, frames.size() - RunLoop::BurstFrames), "A000"),

@@ -23,7 +23,7 @@ Reading decode(const std::string& bytes, FrameDecoder& decoder)
     return reading;
 }
 
-std::string bytes(const char* text, std::size_t length) { return std::string(text, length); }
+template <std::size_t Size> std::string bytes(const char (&text)[Size]) { return std::string(text, Size - 1); }
 
 }  // namespace
 
@@ -39,15 +39,15 @@ private slots:
         const auto row = [](const char* name, std::string wire, QStringList frames, int malformed) {
             QTest::newRow(name) << QByteArray::fromStdString(wire) << frames << malformed;
         };
-        row("well-formed run", bytes("\0A000\0P255\0@128\0#007", 20), {"A000", "P255", "@128", "#007"}, 0);
-        row("garbage before the first zero", bytes("xyz\0B001", 8), {"B001"}, 3);
-        row("zero byte missing: resync on the next", bytes("\0C001C002\0C003", 14), {"C001", "C003"}, 4);
-        row("frame cut short by a zero", bytes("\0D1\0D200", 8), {"D200"}, 3);
-        row("unknown command", bytes("\0Q001\0A001", 10), {"A001"}, 2 + 3);
-        row("value past 255", bytes("\0A256\0A255", 10), {"A255"}, 5);
-        row("digit place holds a letter", bytes("\0A12x\0A120", 10), {"A120"}, 5);
-        row("two zero bytes", bytes("\0\0E010", 6), {"E010"}, 1);
-        row("nothing but zeros", bytes("\0\0\0", 3), {}, 2);
+        row("well-formed run", bytes("\0A000\0P255\0@128\0#007"), {"A000", "P255", "@128", "#007"}, 0);
+        row("garbage before the first zero", bytes("xyz\0B001"), {"B001"}, 3);
+        row("zero byte missing: resync on the next", bytes("\0C001C002\0C003"), {"C001", "C003"}, 4);
+        row("frame cut short by a zero", bytes("\0D1\0D200"), {"D200"}, 3);
+        row("unknown command", bytes("\0Q001\0A001"), {"A001"}, 2 + 3);
+        row("value past 255", bytes("\0A256\0A255"), {"A255"}, int(CommandFrame::Length));
+        row("digit place holds a letter", bytes("\0A12x\0A120"), {"A120"}, int(CommandFrame::Length));
+        row("two zero bytes", bytes("\0\0E010"), {"E010"}, 1);
+        row("nothing but zeros", bytes("\0\0\0"), {}, 2);
     }
 
     void streams()
@@ -62,7 +62,7 @@ private slots:
     // Bytes come from the line in whatever pieces the kernel hands over.
     void framesSplitAcrossReads()
     {
-        const std::string wire = bytes("\0A128\0B129\0@000", 15);
+        const std::string wire = bytes("\0A128\0B129\0@000");
         for (std::size_t cut = 1; cut < wire.size(); ++cut) {
             FrameDecoder decoder;
             Reading first = decode(wire.substr(0, cut), decoder);
@@ -72,7 +72,7 @@ private slots:
             QCOMPARE(second.malformed, 0);
         }
         FrameDecoder decoder;
-        decode(bytes("\0A1", 3), decoder);
+        decode(bytes("\0A1"), decoder);
         QCOMPARE(decoder.bytesInFrame(), std::size_t(3));
     }
 };

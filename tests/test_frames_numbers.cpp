@@ -20,7 +20,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("first cell, zero") << runCommand(0) << 0 << QByteArray::fromHex("0041303030");
         QTest::newRow("Servo 2 On, 128") << runCommand(5) << 128 << QByteArray::fromHex("0046313238");
-        QTest::newRow("last cell, 255") << runCommand(15) << 255 << QByteArray::fromHex("0050323535");
+        QTest::newRow("last cell, 255") << runCommand(Cells - 1) << 255 << QByteArray::fromHex("0050323535");
         QTest::newRow("save") << SaveCommand << 7 << QByteArray::fromHex("0040303037");
         QTest::newRow("reset") << ResetCommand << 7 << QByteArray::fromHex("0023303037");
         QTest::newRow("padded") << runCommand(0) << 9 << QByteArray::fromHex("0041303039");
@@ -38,8 +38,8 @@ private slots:
 
     void everyCellHasItsLetter()
     {
-        for (std::int16_t index = 0; index < 16; ++index)
-            QCOMPARE(runCommand(index), static_cast<char>('A' + index));
+        for (std::int16_t index = 0; index < Cells; ++index)
+            QCOMPARE(runCommand(index), static_cast<char>(FirstRunCommand + index));
         QVERIFY_THROWS_EXCEPTION(std::overflow_error, runCommand(32767));
     }
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "CommandFrame.h"
 #include "Driver.h"
 #include "MSComm.h"
 #include "PacedFarEnd.h"
@@ -24,7 +25,7 @@ constexpr double NominalBytesPerSecond = 960.0;
 // Two frames, the one on the wire and the one written just before it ends, and on a busy machine
 // (a sanitizer build, two cores) a frame more: late wake-ups widen the write lead by up to 3 ms,
 // and the OS is fed a few bytes ahead. A backlog that grows passes this within a second.
-constexpr std::size_t CoupleOfFrames = 15;
+constexpr std::size_t CoupleOfFrames = 3 * CommandFrame::Length;
 
 // The real run loop streaming through the real serial control to a far end with a clock of its
 // own, until `done` says so; then Save.

@@ -118,19 +118,19 @@ private slots:
         QVERIFY(s.waitFor([&] { return count(s.line.frames(), "L000") >= 20; }));
         // Save: twenty @000 frames, and the stream stops.
         s.clickSave();
-        QVERIFY(s.waitFor([&] { return count(s.line.frames(), "@000") == 20; }));
+        QVERIFY(s.waitFor([&] { return count(s.line.frames(), "@000") == RunLoop::BurstFrames; }));
         // Exit: the program ends with status 0 and sends nothing more.
         s.exit();
         QVERIFY(s.panel.waitForFinished(30000));
         QCOMPARE(s.panel.exitStatus(), QProcess::NormalExit);
         QCOMPARE(s.panel.exitCode(), 0);
 
-        QCOMPARE(s.line.received.size() % 5, 0);
+        QCOMPARE(s.line.received.size() % FrameBytes, 0);
         const QStringList phases = phasesOf(s.line.frames());
         QCOMPARE(phases.size(), 3);
         QCOMPARE(phases[0].section(' ', 0, 0), "F000");
         QCOMPARE(phases[1].section(' ', 0, 0), "L000");
-        QCOMPARE(phases[2], "@000 20");
+        QCOMPARE(phases[2], burstPhase("@000"));
     }
 };
 

@@ -35,7 +35,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Whole frames a second at 9600 baud, 8N1.
-constexpr int MostRate = 9600 / 10 / 5;
+constexpr int MostRate = 9600 / 10 / int(CommandFrame::Length);
 
 double secondsSince(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
@@ -68,11 +68,7 @@ public:
         std::lock_guard lock(mutex_);
         return bytes_;
     }
-    QStringList frames()
-    {
-        const QByteArray bytes = received();
-        return framesOf(bytes.left(bytes.size() / 5 * 5));
-    }
+    QStringList frames() { return framesOf(wholeFrames(received())); }
     // The bytes that came in [from, to), and the longest time between two arrivals there (ms).
     std::pair<qsizetype, double> between(Clock::time_point from, Clock::time_point to)
     {
@@ -278,7 +274,7 @@ private slots:
             QVERIFY2(s.waitFor([&] { return s.frames(frame) >= 5; }), qPrintable(frame));
         }
         s.clickReset();
-        QVERIFY(s.waitFor([&] { return s.frames("#003") >= 20; }));
+        QVERIFY(s.waitFor([&] { return s.frames("#003") >= RunLoop::BurstFrames; }));
         // Each re-open (Run again, Run while running, Com) must let the stream go on.
         const auto goesOn = [&] {
             const int before = s.frames("F003");
@@ -297,18 +293,19 @@ private slots:
         QCOMPARE(s.panel.exitStatus(), QProcess::NormalExit);
         QCOMPARE(s.panel.exitCode(), 0);
         // What left before the close may still be on its way through the far end's buffers.
-        s.waitFor([&] { return s.frames("@003") >= 20; }, 10000);
+        s.waitFor([&] { return s.frames("@003") >= RunLoop::BurstFrames; }, 10000);
 
         const QStringList phases = phasesOf(s.far.frames());
-        const double rate = streamed / 5.0 / std::chrono::duration<double>(to - from).count();
+        const double rate = double(streamed) / FrameBytes / std::chrono::duration<double>(to - from).count();
         const qsizetype afterExit = s.far.between(exitAt, Clock::now() + std::chrono::hours(1)).first;
         qInfo().noquote() << QString("figures: bytes at the far end %1, whole frames a second %2, longest silence "
-                                     "%3 ms, Save burst %4 of 20 (%5 of its bytes after the Exit click), Exit took "
-                                     "%6 s; %7")
+                                     "%3 ms, Save burst %4 of %5 (%6 of its bytes after the Exit click), Exit took "
+                                     "%7 s; %8")
                                  .arg(s.far.received().size())
                                  .arg(rate, 0, 'f', 1)
                                  .arg(longestSilence, 0, 'f', 0)
                                  .arg(trailing(s.far.frames(), "@003"))
+                                 .arg(RunLoop::BurstFrames)
                                  .arg(afterExit)
                                  .arg(exitSeconds, 0, 'f', 2)
                                  .arg(phases.join(", "));
@@ -322,13 +319,13 @@ private slots:
         if (afterExit == 0)
             below << "the burst was not leaving when Exit came";
         QVERIFY2(below.isEmpty(), qPrintable(below.join("; ")));
-        QCOMPARE(s.far.received().size() % 5, 0);
+        QCOMPARE(s.far.received().size() % FrameBytes, 0);
         QCOMPARE(phases.size(), 7);
         QCOMPARE(phases[0].section(' ', 0, 0), "F000");
         QCOMPARE(phases[3].section(' ', 0, 0), "F003");
-        QCOMPARE(phases[4], "#003 20");
+        QCOMPARE(phases[4], burstPhase("#003"));
         QCOMPARE(phases[5].section(' ', 0, 0), "F003");
-        QCOMPARE(phases[6], "@003 20");
+        QCOMPARE(phases[6], burstPhase("@003"));
     }
 
     // The device pulled while the stream runs: the panel says the line was lost, and goes on.

@@ -33,7 +33,7 @@ class RunLoopOnPty : public QObject {
         int framesReceived()
         {
             received += line.readAvailable();
-            return static_cast<int>(received.size() / 5);
+            return static_cast<int>(received.size() / FrameBytes);
         }
         // Closes the port once everything taken is out, and returns every frame the far end got.
         QStringList allFrames()
@@ -136,7 +136,7 @@ private slots:
             if (!asked && panel.port.outputs >= 5) {
                 asked = true;
                 later([&] { panel.loop.mnuCom_Click(); });
-            } else if (atSecond.size() >= 50 && panel.loop.RunFlag) {
+            } else if (atSecond.size() >= 10 * FrameBytes && panel.loop.RunFlag) {
                 panel.loop.cmdStop_Click();
             }
         }, [&] { panel.loop.cmdStop_Click(); });

@@ -45,7 +45,7 @@ public:
             return condition();
         }, 15000);
     }
-    QStringList frames() const { return framesOf(received.left(received.size() / 5 * 5)); }
+    QStringList frames() const { return framesOf(wholeFrames(received)); }
 
     // Answers the start prompt with this line's number and presses Run (it has the focus) with
     // the keyboard; true once the stream is on the line.
@@ -109,7 +109,7 @@ private slots:
         QVERIFY(panel.run());
         panel.send(stopSignal);
         QVERIFY(panel.endedAsExitDoes());
-        QVERIFY2(panel.waitFor([&] { return panel.received.size() % 5 == 0; }),
+        QVERIFY2(panel.waitFor([&] { return panel.received.size() % FrameBytes == 0; }),
                  qPrintable(QString::number(panel.received.size())));
         const QStringList frames = panel.frames();
         QCOMPARE(frames, QStringList(frames.size(), "A000"));
@@ -124,14 +124,14 @@ private slots:
         Panel panel;
         QVERIFY(panel.run());
         panel.save();
-        QVERIFY(panel.waitFor([&] { return panel.received.contains('@'); }));
+        QVERIFY(panel.waitFor([&] { return panel.received.contains(CommandFrame::SaveCommand); }));
         panel.send(stopSignal);
         QVERIFY(panel.ended());
         panel.waitFor([&] {
-            return panel.received.size() % 5 == 0 && trailing(panel.frames(), "@000") >= RunLoop::BurstFrames;
+            return panel.received.size() % FrameBytes == 0 && trailing(panel.frames(), "@000") >= RunLoop::BurstFrames;
         });
         const QStringList frames = panel.frames();
-        QCOMPARE(panel.received.size() % 5, 0);
+        QCOMPARE(panel.received.size() % FrameBytes, 0);
         QCOMPARE(trailing(frames, "@000"), RunLoop::BurstFrames);
         const QStringList stream = frames.mid(0, frames.size() - RunLoop::BurstFrames);
         QCOMPARE(stream, QStringList(stream.size(), "A000"));

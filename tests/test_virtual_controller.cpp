@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "CommandFrame.h"
 #include "WireMonitor.h"
 
 #include <QTest>
@@ -12,7 +13,7 @@ namespace {
 
 using Time = WireMonitor::Time;
 
-QByteArray frame(char command, const char* digits) { return QByteArray(1, '\0') + command + digits; }
+QByteArray frame(char command, const char* digits) { return QByteArray(1, CommandFrame::Lead) + command + digits; }
 QByteArray frames(char command, const char* digits, int count) { return frame(command, digits).repeated(count); }
 
 // One thing happening at the far end: bytes arriving, time passing, the panel letting go.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "CommandFrame.h"
 #include "PortTable.h"
 
 #include <QElapsedTimer>
@@ -92,7 +93,7 @@ private:
 
 QByteArray frames(char command, const char* digits, int count)
 {
-    return (QByteArray(1, '\0') + command + digits).repeated(count);
+    return (QByteArray(1, CommandFrame::Lead) + command + digits).repeated(count);
 }
 
 }  // namespace

@@ -77,15 +77,15 @@ private slots:
         qsizetype clickedCellAt = 0, clickedArrowAt = 0;
         Driver driver([&] {
             const qsizetype bytes = panel.receivedBytes();
-            if (step == 0 && bytes >= 50) {
+            if (step == 0 && bytes >= 10 * FrameBytes) {
                 clickedCellAt = bytes;
                 panel.cell(11)->click();  // Servo 3 / Spd 1
                 ++step;
-            } else if (step == 1 && bytes >= clickedCellAt + 50) {
+            } else if (step == 1 && bytes >= clickedCellAt + 10 * FrameBytes) {
                 clickedArrowAt = bytes;
                 panel.clickRightArrow();
                 ++step;
-            } else if (step == 2 && bytes >= clickedArrowAt + 50) {
+            } else if (step == 2 && bytes >= clickedArrowAt + 10 * FrameBytes) {
                 panel.click("cmdStop");
                 ++step;
             }
@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(panel.form.runLoop().SelIndex, 11);
         QCOMPARE(panel.caption(), "Run");
         const QStringList frames = panel.allFrames();
-        const int cellFrame = static_cast<int>(clickedCellAt / 5), arrowFrame = static_cast<int>(clickedArrowAt / 5);
+        const int cellFrame = static_cast<int>(clickedCellAt / FrameBytes), arrowFrame = static_cast<int>(clickedArrowAt / FrameBytes);
         QCOMPARE(frames.mid(0, cellFrame), QStringList(cellFrame, "A000"));
         // At most the frame on the wire and the one queued behind it are older than the click.
         QVERIFY(olderFramesAfter(frames, cellFrame, "A000") <= 2);
@@ -108,8 +108,8 @@ private slots:
         QCOMPARE(frames.mid(cellFrame, firstL001 - cellFrame).filter("A000").size()
                      + frames.mid(cellFrame, firstL001 - cellFrame).filter("L000").size(),
                  firstL001 - cellFrame);
-        QCOMPARE(trailing(frames, "@001"), 20);
-        QCOMPARE(trailing(frames.mid(0, frames.size() - 20), "L001"), frames.size() - 20 - firstL001);
+        QCOMPARE(trailing(frames, "@001"), RunLoop::BurstFrames);
+        QCOMPARE(trailing(frames.mid(0, frames.size() - RunLoop::BurstFrames), "L001"), frames.size() - RunLoop::BurstFrames - firstL001);
         QVERIFY(panel.answerer.seen.empty());
     }
 
@@ -169,7 +169,7 @@ private slots:
 
         panel.click("cmdStop");
         panel.form.serialControl().setPortOpen(false);
-        QCOMPARE(framesOf(second.readAvailable()), QStringList(20, "@000"));
+        QCOMPARE(framesOf(second.readAvailable()), QStringList(RunLoop::BurstFrames, "@000"));
         QVERIFY(panel.line.readAvailable().isEmpty());
         QCOMPARE(panel.caption(), "Run");
     }
@@ -192,10 +192,10 @@ private slots:
         QByteArray atSecond;
         Driver driver([&] {
             atSecond += second.readAvailable();
-            if (!asked && panel.receivedBytes() >= 50) {
+            if (!asked && panel.receivedBytes() >= 10 * FrameBytes) {
                 asked = true;
                 later([&] { panel.com(); });
-            } else if (atSecond.size() >= 50 && panel.caption() == "Setting") {
+            } else if (atSecond.size() >= 10 * FrameBytes && panel.caption() == "Setting") {
                 panel.click("cmdStop");
             }
         }, [&] { panel.click("cmdStop"); });
@@ -205,8 +205,8 @@ private slots:
         QCOMPARE(arrivedWhileOpen, 0);
         panel.form.serialControl().setPortOpen(false);
         const QStringList moved = framesOf(atSecond + second.readAvailable());
-        QCOMPARE(trailing(moved, "@000"), 20);
-        QCOMPARE(trailing(moved.mid(0, moved.size() - 20), "A000"), moved.size() - 20);
+        QCOMPARE(trailing(moved, "@000"), RunLoop::BurstFrames);
+        QCOMPARE(trailing(moved.mid(0, moved.size() - RunLoop::BurstFrames), "A000"), moved.size() - RunLoop::BurstFrames);
         QCOMPARE(Sermod1::ComPort, second.portNumber());
     }
 
@@ -230,19 +230,19 @@ private slots:
         };
         Driver driver([&] {
             const qsizetype bytes = panel.receivedBytes();
-            if (step == 0 && bytes >= 25) {
+            if (step == 0 && bytes >= 5 * FrameBytes) {
                 com();  // cancelled
                 step = 1;
             } else if (step == 1 && comsDone == 1) {
                 afterCancel = bytes;
                 step = 2;
-            } else if (step == 2 && bytes >= afterCancel + 25) {
+            } else if (step == 2 && bytes >= afterCancel + 5 * FrameBytes) {
                 com();  // not a number
                 step = 3;
             } else if (step == 3 && comsDone == 2) {
                 afterNonsense = bytes;
                 step = 4;
-            } else if (step == 4 && bytes >= afterNonsense + 25) {
+            } else if (step == 4 && bytes >= afterNonsense + 5 * FrameBytes) {
                 com();  // names no device
                 step = 5;
             }
@@ -279,7 +279,7 @@ private slots:
         panel.form.close();
         QCOMPARE(panel.runtime.ends, 1);
         QVERIFY(!panel.form.serialControl().PortOpen());
-        QCOMPARE(framesOf(panel.line.readAvailable()), QStringList(20, "#000"));
+        QCOMPARE(framesOf(panel.line.readAvailable()), QStringList(RunLoop::BurstFrames, "#000"));
     }
 };
 

@@ -110,27 +110,27 @@ private slots:
             if (placed.caption) {
                 QCOMPARE(caption, placed.caption);
                 // The value label's widest text, and the Run button's other caption.
-                const QString widest = caption.isEmpty() ? "255" : caption == "Run" ? "Setting" : caption;
+                const QString widest = caption.isEmpty() ? QString::number(CommandFrame::HighestValue) : caption == "Run" ? "Setting" : caption;
                 QVERIFY2(captionFits(widget, caption.isEmpty() ? widest : caption), placed.name);
                 QVERIFY2(captionFits(widget, widest), placed.name);
             }
         }
 
-        // The grid: element i in row i / 4 and column i % 4, under its column label and level
-        // with its row label.
-        const int columnLeft[4] = {1320, 1920, 2640, 3360};
-        const char* const rows[4] = {"Servo 1", "Servo 2", "Servo 3", "Servo 4"};
-        const char* const columns[4] = {"Off", "On", "Spd 0", "Spd 1"};
-        for (int index = 0; index < 16; ++index) {
+        // The grid: element i in row i / Columns and column i % Columns, under its column label
+        // and level with its row label.
+        using CommandFrame::Columns, CommandFrame::ColumnNames, CommandFrame::RowNames;
+        const int columnLeft[Columns] = {1320, 1920, 2640, 3360};
+        for (int index = 0; index < CommandFrame::Cells; ++index) {
+            const int row = index / Columns, column = index % Columns;
             auto* option = form.findChild<QRadioButton*>(QString("optSer%1").arg(index));
             QVERIFY(option);
             QCOMPARE(option->parentWidget()->objectName(), "Frame5");
-            QCOMPARE(onClient(option, client), pixels(columnLeft[index % 4], 480 + 360 * (index / 4), 255, 255));
-            QCOMPARE(option->accessibleName(), QString("%1 %2").arg(rows[index / 4], columns[index % 4]));
-            const QRect label = onClient(form.findChild<QWidget*>(QString("Label%1").arg(index / 4 + 1)), client);
+            QCOMPARE(onClient(option, client), pixels(columnLeft[column], 480 + 360 * row, 255, 255));
+            QCOMPARE(option->accessibleName(), QString("%1 %2").arg(RowNames[row], ColumnNames[column]));
+            const QRect label = onClient(form.findChild<QWidget*>(QString("Label%1").arg(row + 1)), client);
             QCOMPARE(onClient(option, client).top(), label.top());
         }
-        for (int column = 0; column < 4; ++column) {
+        for (int column = 0; column < Columns; ++column) {
             const QRect label = onClient(form.findChild<QWidget*>(QString("Label%1").arg(column + 5)), client);
             const QRect option = onClient(form.findChild<QWidget*>(QString("optSer%1").arg(column)), client);
             QVERIFY(label.left() <= option.left() + 1 && label.right() >= option.left());
@@ -189,28 +189,28 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(QApplication::focusWidget()->objectName(), "cmdRun");
 
+        QStringList expected{"cmdRun", "cmdStop", "HScroll1"};
+        for (int index = 0; index < CommandFrame::Cells; ++index)
+            expected << QString("optSer%1").arg(index);
+        expected << "cmdReset";
         QStringList order;
         QWidget* widget = form.findChild<QWidget*>("cmdRun");
-        for (int i = 0; i < 20; ++i, widget = widget->nextInFocusChain()) {
+        for (qsizetype i = 0; i < expected.size(); ++i, widget = widget->nextInFocusChain()) {
             while (!(widget->focusPolicy() & Qt::TabFocus))
                 widget = widget->nextInFocusChain();
             order << widget->objectName();
         }
-        QStringList expected{"cmdRun", "cmdStop", "HScroll1"};
-        for (int index = 0; index < 16; ++index)
-            expected << QString("optSer%1").arg(index);
-        expected << "cmdReset";
         QCOMPARE(order, expected);
 
         // One exclusive group, none selected at first.
         QList<QRadioButton*> options;
-        for (int index = 0; index < 16; ++index)
+        for (int index = 0; index < CommandFrame::Cells; ++index)
             options << form.findChild<QRadioButton*>(QString("optSer%1").arg(index));
         for (QRadioButton* option : options)
             QVERIFY(!option->isChecked());
         QTest::mouseClick(options[5], Qt::LeftButton);
         QTest::mouseClick(options[11], Qt::LeftButton);
-        for (int index = 0; index < 16; ++index)
+        for (int index = 0; index < CommandFrame::Cells; ++index)
             QCOMPARE(options[index]->isChecked(), index == 11);
     }
 
@@ -220,8 +220,8 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         auto* bar = form.findChild<QScrollBar*>("HScroll1");
-        QCOMPARE(bar->minimum(), 0);
-        QCOMPARE(bar->maximum(), 255);
+        QCOMPARE(bar->minimum(), CommandFrame::LowestValue);
+        QCOMPARE(bar->maximum(), CommandFrame::HighestValue);
         QCOMPARE(bar->value(), 0);
         QCOMPARE(bar->singleStep(), 1);
         QCOMPARE(bar->pageStep(), 1);

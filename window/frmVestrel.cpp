@@ -20,8 +20,8 @@
 
 namespace {
 
-const char* const RowNames[frmVestrel::Rows] = {"Servo 1", "Servo 2", "Servo 3", "Servo 4"};
-const char* const ColumnNames[frmVestrel::Columns] = {"Off", "On", "Spd 0", "Spd 1"};
+using CommandFrame::ColumnNames;
+using CommandFrame::RowNames;
 
 // Where each grid column and row stands inside Frame5, in twips.
 constexpr int GridLeft[frmVestrel::Columns] = {120, 720, 1440, 2160};

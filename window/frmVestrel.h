@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "CommandFrame.h"
 #include "RunLoop.h"
 
 #include <QMainWindow>
@@ -21,8 +22,8 @@ class frmVestrel : public QMainWindow {
     Q_OBJECT
 
 public:
-    static constexpr int Rows = 4;
-    static constexpr int Columns = 4;
+    static constexpr int Rows = CommandFrame::Rows;
+    static constexpr int Columns = CommandFrame::Columns;
 
     explicit frmVestrel(Runtime& runtime, QWidget* parent = nullptr);
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "BenchRuntime.h"
+#include "CommandFrame.h"
 #include "MSComm.h"
 #include "RunLoop.h"
 #include "Sermod1.h"
@@ -23,6 +24,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr qsizetype FrameBytes = qsizetype(CommandFrame::Length);
 
 // The real control, counting the frames handed to it and when.
 class TimedPort : public SerialControl {
@@ -49,7 +51,7 @@ private:
 
 struct Change {
     int frame;         // the first frame written after it
-    QByteArray carried;  // the frame's four characters
+    QByteArray carried;  // the frame's characters after the lead zero
 };
 
 QByteArray readAll(const QString& path, qsizetype size)
@@ -82,8 +84,7 @@ int main(int argc, char* argv[])
     RunLoop loop(timed, runtime, [](std::string_view) {});
     Sermod1::ComPort = port;
 
-    // The cells of the first row and their command letters, one after another.
-    const char letters[4] = {'A', 'B', 'C', 'D'};
+    // The cells of the first row, one after another.
     std::vector<Change> changes;
     QTimer changer;
     QElapsedTimer clock;
@@ -93,8 +94,8 @@ int main(int argc, char* argv[])
             loop.cmdStop_Click();
             return;
         }
-        loop.SelIndex = static_cast<std::int16_t>((loop.SelIndex + 1) % 4);
-        changes.push_back({timed.outputs, QByteArray(1, letters[loop.SelIndex]) + "000"});
+        loop.SelIndex = static_cast<std::int16_t>((loop.SelIndex + 1) % CommandFrame::Columns);
+        changes.push_back({timed.outputs, QByteArray(1, CommandFrame::runCommand(loop.SelIndex)) + "000"});
     });
     QTimer::singleShot(0, [&] {
         clock.start();
@@ -110,13 +111,13 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    const QByteArray wire = readAll(farEnd, qsizetype(written) * 5);
+    const QByteArray wire = readAll(farEnd, written * FrameBytes);
     int malformed = 0;
     std::vector<QByteArray> frames;
-    for (qsizetype at = 0; at + 5 <= wire.size(); at += 5) {
-        if (wire[at] != '\0')
+    for (qsizetype at = 0; at + FrameBytes <= wire.size(); at += FrameBytes) {
+        if (wire[at] != CommandFrame::Lead)
             ++malformed;
-        frames.push_back(wire.mid(at + 1, 4));
+        frames.push_back(wire.mid(at + qsizetype(CommandFrame::CommandAt), FrameBytes - qsizetype(CommandFrame::CommandAt)));
     }
     int late = 0, lateMost = 0, measured = 0;
     for (const Change& change : changes) {
@@ -132,10 +133,11 @@ int main(int argc, char* argv[])
     const int streamFrames = written - RunLoop::BurstFrames;
     std::printf("frames written %d, on the wire %zu (%lld bytes), malformed %d\n", written, frames.size(),
                 static_cast<long long>(wire.size()), malformed);
-    std::printf("whole frames a second: %.1f (the line carries 192)\n", (streamFrames - 1) / std::max(streamed, 1e-9));
+    std::printf("whole frames a second: %.1f (the line carries %d)\n", (streamFrames - 1) / std::max(streamed, 1e-9),
+                960 / int(CommandFrame::Length));
     std::printf("changes %zu, carried %d: frames before the change showed, mean %.2f, most %d\n", changes.size(),
                 measured, measured ? double(late) / measured : 0.0, lateMost);
-    if (wire.size() != qsizetype(written) * 5 || malformed > 0 || measured == 0) {
+    if (wire.size() != written * FrameBytes || malformed > 0 || measured == 0) {
         std::fprintf(stderr, "could not measure: the far end's record does not match what was written\n");
         return 1;
     }

@@ -97,8 +97,8 @@ private slots:
         control.setPortOpen(false);  // drains what was taken
 
         QVERIFY(runtime.messages.empty());
-        const QByteArray bytes = farEnd.receivedOnce(outputs * 5);
-        QCOMPARE(bytes.size(), outputs * 5);
+        const QByteArray bytes = farEnd.receivedOnce(outputs * FrameBytes);
+        QCOMPARE(bytes.size(), outputs * FrameBytes);
         const QStringList frames = framesOf(bytes);
         QCOMPARE(frames.mid(0, changedAt), QStringList(changedAt, "A000"));
         QCOMPARE(frames.value(changedAt), "L001");

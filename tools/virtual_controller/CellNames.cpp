@@ -6,17 +6,6 @@
 #include <cstdio>
 
 namespace CellNames {
-namespace {
-
-const char* const ServoNames[] = {"Servo 1", "Servo 2", "Servo 3", "Servo 4"};
-const char* const ModeNames[] = {"Off", "On", "Spd 0", "Spd 1"};
-
-}  // namespace
-
-bool isBurstCommand(char command)
-{
-    return command == CommandFrame::SaveCommand || command == CommandFrame::ResetCommand;
-}
 
 std::string commandName(char command)
 {
@@ -24,10 +13,11 @@ std::string commandName(char command)
         return "Save";
     if (command == CommandFrame::ResetCommand)
         return "Reset";
-    if (command < 'A' || command > 'P')
+    if (!CommandFrame::isRunCommand(command))
         return "unknown";
-    const int cell = command - 'A';
-    return std::string(ServoNames[cell / 4]) + " " + ModeNames[cell % 4];
+    const int cell = CommandFrame::cellOf(command);
+    return std::string(CommandFrame::RowNames[cell / CommandFrame::Columns]) + " " +
+           CommandFrame::ColumnNames[cell % CommandFrame::Columns];
 }
 
 std::string frameHex(const DecodedFrame& frame)

@@ -2,6 +2,7 @@
 #include "WireMonitor.h"
 
 #include "CellNames.h"
+#include "CommandFrame.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void WireMonitor::takeFrame(const DecodedFrame& frame, Time now, std::vector<std
 
     if (burst_ && !(burst_->frame == frame))
         endBurst(log);
-    if (CellNames::isBurstCommand(frame.command)) {
+    if (CommandFrame::isBurstCommand(frame.command)) {
         if (!burst_)
             burst_ = Burst{frame, 0};
         ++burst_->count;
