@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "PortTableLinux.h"
 
+#include "SystemRoots.h"
+
 // The panel's port numbers on Linux:
 //    1–32   /dev/ttyS0–31      (built-in UARTs)
 //   33–64   /dev/ttyUSB0–31    (USB serial adapters)
@@ -11,7 +13,6 @@
 
 #include <array>
 #include <charconv>
-#include <utility>
 
 namespace PortTable {
 namespace {
@@ -33,30 +34,6 @@ constexpr std::array<Range, 6> Ranges{{
 }};
 
 constexpr const char* PtsPrefix = "/pts/";
-
-std::string& root()
-{
-    static std::string path = "/dev";
-    return path;
-}
-
-std::string& sysfs()
-{
-    static std::string path = "/sys";
-    return path;
-}
-
-std::string& proc()
-{
-    static std::string path = "/proc";
-    return path;
-}
-
-std::string& groups()
-{
-    static std::string path = "/etc/group";
-    return path;
-}
 
 const Range* rangeOf(std::int16_t number)
 {
@@ -84,33 +61,17 @@ std::optional<int> indexAfter(const std::string& path, const std::string& prefix
 
 }  // namespace
 
-void setDeviceRoot(std::string path) { root() = std::move(path); }
-
-const std::string& deviceRoot() { return root(); }
-
-void setSysfsRoot(std::string path) { sysfs() = std::move(path); }
-
-const std::string& sysfsRoot() { return sysfs(); }
-
-void setProcRoot(std::string path) { proc() = std::move(path); }
-
-const std::string& procRoot() { return proc(); }
-
-void setGroupFile(std::string path) { groups() = std::move(path); }
-
-const std::string& groupFile() { return groups(); }
-
 std::optional<std::string> devicePath(std::int16_t number)
 {
     if (const Range* range = rangeOf(number))
-        return root() + range->prefix + std::to_string(number - range->first);
+        return SystemRoots::current().devices + range->prefix + std::to_string(number - range->first);
     return std::nullopt;
 }
 
 std::optional<std::int16_t> numberOf(const std::string& path)
 {
     for (const Range& range : Ranges) {
-        const auto index = indexAfter(path, root() + range.prefix);
+        const auto index = indexAfter(path, SystemRoots::current().devices + range.prefix);
         if (index && *index < range.count)
             return static_cast<std::int16_t>(range.first + *index);
     }
@@ -133,7 +94,7 @@ std::optional<long> pseudoTerminalIndex(unsigned major, unsigned minor)
 
 std::optional<std::int16_t> numberOfPseudoTerminal(const std::string& path)
 {
-    const auto index = indexAfter(path, root() + PtsPrefix);
+    const auto index = indexAfter(path, SystemRoots::current().devices + PtsPrefix);
     if (!index || *index >= 1000)
         return std::nullopt;
     return static_cast<std::int16_t>(1000 + *index);
