@@ -3,37 +3,25 @@
 
 #include "SystemRoots.h"
 
-// The panel's port numbers on Linux:
-//    1–32   /dev/ttyS0–31      (built-in UARTs)
-//   33–64   /dev/ttyUSB0–31    (USB serial adapters)
-//   65–96   /dev/ttyACM0–31    (USB modems, boards with native USB)
-//   97–128  /dev/ttyAMA0–31    (ARM board UARTs)
-//  129–160  /dev/rfcomm0–31    (Bluetooth serial lines)
-// 1000–1999 /dev/pts/0–999     (pseudo-terminals: virtual serial lines)
-
 #include <array>
 #include <charconv>
+#include <string_view>
 
 namespace PortTable {
 namespace {
 
-struct Range {
-    int first;
-    int count;
-    const char* prefix;
-    const char* kind;
-};
-
-constexpr std::array<Range, 6> Ranges{{
-    {1, 32, "/ttyS", "built-in serial port"},
-    {33, 32, "/ttyUSB", "USB serial adapter"},
-    {65, 32, "/ttyACM", "USB serial device"},
-    {97, 32, "/ttyAMA", "board UART"},
-    {129, 32, "/rfcomm", "Bluetooth serial line"},
-    {1000, 1000, "/pts/", "virtual line"},
-}};
-
 constexpr const char* PtsPrefix = "/pts/";
+
+// The whole table: docs/troubleshooting.md and the manual page show it as tools/port_table prints
+// it, and a test holds them to it.
+constexpr std::array<Range, 6> Ranges{{
+    {1, 32, "/ttyS", "built-in serial port", "built-in serial ports (COM1 is 1)"},
+    {33, 32, "/ttyUSB", "USB serial adapter", "USB serial adapters (FTDI, CH340, CP210x and others)"},
+    {65, 32, "/ttyACM", "USB serial device", "boards and adapters with native USB"},
+    {97, 32, "/ttyAMA", "board UART", "UARTs of ARM boards"},
+    {129, 32, "/rfcomm", "Bluetooth serial line", "Bluetooth serial lines (bound with rfcomm bind)"},
+    {1000, 1000, PtsPrefix, "virtual line", "pseudo-terminals: virtual lines, for trying the panel without hardware"},
+}};
 
 const Range* rangeOf(std::int16_t number)
 {
@@ -60,6 +48,8 @@ std::optional<int> indexAfter(const std::string& path, const std::string& prefix
 }
 
 }  // namespace
+
+std::span<const Range> ranges() { return Ranges; }
 
 std::optional<std::string> devicePath(std::int16_t number)
 {
@@ -94,10 +84,10 @@ std::optional<long> pseudoTerminalIndex(unsigned major, unsigned minor)
 
 std::optional<std::int16_t> numberOfPseudoTerminal(const std::string& path)
 {
-    const auto index = indexAfter(path, SystemRoots::current().devices + PtsPrefix);
-    if (!index || *index >= 1000)
-        return std::nullopt;
-    return static_cast<std::int16_t>(1000 + *index);
+    const auto number = numberOf(path);
+    if (number && rangeOf(*number)->prefix == std::string_view(PtsPrefix))
+        return number;
+    return std::nullopt;
 }
 
 }  // namespace PortTable
