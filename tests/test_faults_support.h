@@ -2,7 +2,7 @@
 #pragma once
 
 #include "PortTableLinux.h"
-#include "UucpLock.h"
+#include "SystemRoots.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -16,17 +16,14 @@ inline const std::vector<std::string> OneWrongPort{"Error: Wrong COM port"};
 // the lock files of the devices they name, in lock/.
 struct DeviceRoot {
     QTemporaryDir dir;
+    const SystemRoots::Override roots{[this](SystemRoots::Roots& moved) {
+        moved.devices = dir.path().toStdString();
+        moved.locks = moved.devices + "/lock";
+    }};
     DeviceRoot()
     {
         QDir(dir.path()).mkdir("pts");
         QDir(dir.path()).mkdir("lock");
-        PortTable::setDeviceRoot(dir.path().toStdString());
-        UucpLock::setDirectory(dir.path().toStdString() + "/lock");
-    }
-    ~DeviceRoot()
-    {
-        PortTable::setDeviceRoot("/dev");
-        UucpLock::setDirectory("/run/lock");
     }
     QString node(std::int16_t number) const { return QString::fromStdString(*PortTable::devicePath(number)); }
 };

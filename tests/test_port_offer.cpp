@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTest>
 
 #include <cerrno>
@@ -117,20 +116,13 @@ bool put(const QString& path, const QByteArray& text)
 
 // sysfs, /proc and the group file as the port table reads them: trees of the test's own while
 // this lives, empty until the test puts something there.
-struct SystemRoots {
+struct SystemTrees {
     QTemporaryDir dir;
-    SystemRoots()
-    {
-        PortTable::setSysfsRoot(path("sys").toStdString());
-        PortTable::setProcRoot(path("proc").toStdString());
-        PortTable::setGroupFile(path("etc/group").toStdString());
-    }
-    ~SystemRoots()
-    {
-        PortTable::setSysfsRoot("/sys");
-        PortTable::setProcRoot("/proc");
-        PortTable::setGroupFile("/etc/group");
-    }
+    const SystemRoots::Override roots{[this](SystemRoots::Roots& moved) {
+        moved.sysfs = path("sys").toStdString();
+        moved.proc = path("proc").toStdString();
+        moved.groupFile = path("etc/group").toStdString();
+    }};
     QString path(const QString& below) const { return dir.path() + "/" + below; }
 };
 
@@ -213,8 +205,7 @@ private slots:
     {
         const DeviceRoot dev;
         const QTemporaryDir sys;
-        BoardUarts::setSysfsRoot(sys.path().toStdString());
-        const auto restore = qScopeGuard([] { BoardUarts::setSysfsRoot("/sys"); });
+        const SystemRoots::Override roots([&](SystemRoots::Roots& moved) { moved.sysfs = sys.path().toStdString(); });
         const auto uart = [&](const QString& tty, const QByteArray& compatible) {
             const QString node = sys.path() + "/class/tty/" + tty + "/device/of_node";
             QVERIFY(QDir().mkpath(node));
@@ -272,7 +263,7 @@ private slots:
     {
         using Kind = PortFault::Kind;
         const DeviceRoot root;  // a device that is not there has no group to join
-        const SystemRoots system;
+        const SystemTrees system;
         const std::string device = root.node(33).toStdString(), present = PortOffer::presentNow(PortScan::present());
         const std::string held = root.dir.path().toStdString() + "/held";  // open for writing in process 4243
         QVERIFY(put(QString::fromStdString(held), {}) && put(system.path("proc/4243/comm"), "minicom\n")
@@ -432,7 +423,7 @@ private slots:
     void theSystemInTheWay()
     {
         const DeviceRoot dev;
-        const SystemRoots system;
+        const SystemTrees system;
         const QString sys = system.path("sys"), proc = system.path("proc");
         const QString usb = sys + "/bus/usb/devices/";
         QVERIFY(put(usb + "3-1/idVendor", "1a86\n") && put(usb + "3-1/idProduct", "7523\n"));

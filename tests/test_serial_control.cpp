@@ -320,7 +320,8 @@ private slots:
         QCOMPARE(status, 0);
         QVERIFY(!QFile::exists(lock));
 
-        UucpLock::setDirectory(root.dir.path().toStdString() + "/none");
+        const SystemRoots::Override none(
+            [&](SystemRoots::Roots& moved) { moved.locks = root.dir.path().toStdString() + "/none"; });
         QCOMPARE(openPort33(), "no lock");
     }
 };

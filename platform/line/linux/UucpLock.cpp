@@ -3,6 +3,7 @@
 
 #include "PortHolderLinux.h"
 #include "Printable.h"
+#include "SystemRoots.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,12 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string& lockDirectory()
-{
-    static std::string path = "/run/lock";
-    return path;
-}
 
 // A lock file without a pid may be one another program is writing at this moment (minicom
 // creates its lock, then writes it): for so long after it was made it counts as held, and after
@@ -194,13 +189,9 @@ bool writeOwn(const std::string& whole)
 
 }  // namespace
 
-void UucpLock::setDirectory(std::string directory) { lockDirectory() = std::move(directory); }
-
-const std::string& UucpLock::directory() { return lockDirectory(); }
-
 UucpLock::UucpLock(const std::string& device)
 {
-    const std::string& directory = lockDirectory();
+    const std::string& directory = SystemRoots::current().locks;
     const std::string path = directory + "/LCK.." + device.substr(device.rfind('/') + 1);
     const std::string whole = directory + "/LTMP." + std::to_string(::getpid());
     const bool written = writeOwn(whole);

@@ -13,10 +13,6 @@
 // ended is stale and counts for nothing.
 class UucpLock {
 public:
-    // The directory the locks stand in, "/run/lock" unless a test puts its own elsewhere.
-    static void setDirectory(std::string directory);
-    static const std::string& directory();
-
     UucpLock() = default;
     // Locks `device` for this process, unless another program's lock keeps it: then holder()
     // names that program. Where no lock can be made (a directory not this user's to write in),

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "BoardUarts.h"
 
-#include "PortTableLinux.h"
+#include "SystemRoots.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,8 +17,8 @@ namespace {
 // The device tree node of the device behind a tty, as sysfs shows it.
 QString nodeOf(const std::string& device)
 {
-    return QString::fromStdString(PortTable::sysfsRoot() + "/class/tty/") + QFileInfo(QString::fromStdString(device)).fileName()
-        + "/device/of_node";
+    return QString::fromStdString(SystemRoots::current().sysfs + "/class/tty/")
+        + QFileInfo(QString::fromStdString(device)).fileName() + "/device/of_node";
 }
 
 // The node's compatible strings, the most specific first.
@@ -47,7 +47,7 @@ std::string kindOf(const QStringList& compatible)
 std::map<std::string, std::vector<std::string>> serialLinks()
 {
     std::map<std::string, std::vector<std::string>> links;
-    const QDir dev(QString::fromStdString(PortTable::deviceRoot()));
+    const QDir dev(QString::fromStdString(SystemRoots::current().devices));
     static const QRegularExpression serialN("^serial[0-9]+$");
     for (const QFileInfo& link : dev.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
         if (!link.isSymLink() || !serialN.match(link.fileName()).hasMatch())

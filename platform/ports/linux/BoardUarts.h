@@ -2,10 +2,7 @@
 #pragma once
 
 #include "PortRecord.h"
-#include "PortTableLinux.h"
 
-#include <string>
-#include <utility>
 #include <vector>
 
 // A board's own UARTs as the kernel tells of them, on a Raspberry Pi and other boards with a
@@ -17,8 +14,5 @@ namespace BoardUarts {
 
 // Adds that to each record of such a UART; others stay as they are.
 void describe(std::vector<PortRecord>& records);
-
-// Where sysfs is: the port table's sysfs root, which the other readers of sysfs share.
-inline void setSysfsRoot(std::string root) { PortTable::setSysfsRoot(std::move(root)); }
 
 }  // namespace BoardUarts

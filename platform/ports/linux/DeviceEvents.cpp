@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "DeviceEvents.h"
 
-#include "PortTableLinux.h"
+#include "SystemRoots.h"
 
 #include <QSocketNotifier>
 
@@ -61,7 +61,7 @@ private:
     Source(DeviceEvents* owner, int fd)
         : fd_(fd), notifier_(std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read))
     {
-        for (const std::string& directory : {PortTable::deviceRoot(), PortTable::deviceRoot() + "/pts"}) {
+        for (const std::string& directory : {SystemRoots::current().devices, SystemRoots::current().devices + "/pts"}) {
             const int watch = ::inotify_add_watch(fd_, directory.c_str(), DirectoryEvents | IN_ONLYDIR);
             if (watch >= 0)
                 directories_.emplace(watch, directory);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "LoginGroups.h"
 
-#include "PortTableLinux.h"
+#include "SystemRoots.h"
 
 #include <QFile>
 #include <QString>
@@ -25,7 +25,7 @@ QStringList linesOf(const std::string& path)
 QStringList groupsHad()
 {
     QStringList had;
-    for (const QString& line : linesOf(PortTable::procRoot() + "/self/status")) {
+    for (const QString& line : linesOf(SystemRoots::current().proc + "/self/status")) {
         const QStringList fields = line.simplified().split(' ');
         if (fields.front() == "Gid:" && fields.size() > 2)
             had << fields[2];
@@ -43,7 +43,7 @@ bool joinedButNotInLogin(const std::string& group)
     if (user == nullptr)
         return false;
     // "name:password:gid:member,member"
-    for (const QString& line : linesOf(PortTable::groupFile())) {
+    for (const QString& line : linesOf(SystemRoots::current().groupFile)) {
         const QStringList fields = line.split(':');
         if (fields.size() < 4 || fields[0] != QString::fromStdString(group))
             continue;

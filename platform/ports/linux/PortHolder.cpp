@@ -3,6 +3,7 @@
 
 #include "PortTableLinux.h"
 #include "Printable.h"
+#include "SystemRoots.h"
 
 #include <array>
 #include <charconv>
@@ -117,7 +118,7 @@ bool isPtyMaster(std::string_view target)
     return target == "/dev/ptmx" || (target.size() > 5 && target.substr(target.size() - 5) == "/ptmx");
 }
 
-Dir openProc() { return openDir(AT_FDCWD, PortTable::procRoot().c_str()); }
+Dir openProc() { return openDir(AT_FDCWD, SystemRoots::current().proc.c_str()); }
 
 template <typename Visit>
 void forEachProcess(Visit visit)

@@ -5,6 +5,7 @@
 
 #include "BoardUarts.h"
 #include "PortTableLinux.h"
+#include "SystemRoots.h"
 #include "UsbAdapters.h"
 
 #include <QDir>
@@ -66,7 +67,7 @@ bool isSession(const std::string& path, const Sessions& sessions)
 std::vector<PortRecord> virtualLines(const Sessions& sessions)
 {
     std::vector<PortRecord> records;
-    const QDir pts(QString::fromStdString(PortTable::deviceRoot() + "/pts"));
+    const QDir pts(QString::fromStdString(SystemRoots::current().devices + "/pts"));
     for (const QString& name : pts.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
         PortRecord record;
         record.device = pts.filePath(name).toStdString();

@@ -1,62 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "PortTableLinux.h"
 
-// The panel's port numbers on Linux:
-//    1–32   /dev/ttyS0–31      (built-in UARTs)
-//   33–64   /dev/ttyUSB0–31    (USB serial adapters)
-//   65–96   /dev/ttyACM0–31    (USB modems, boards with native USB)
-//   97–128  /dev/ttyAMA0–31    (ARM board UARTs)
-//  129–160  /dev/rfcomm0–31    (Bluetooth serial lines)
-// 1000–1999 /dev/pts/0–999     (pseudo-terminals: virtual serial lines)
+#include "SystemRoots.h"
 
 #include <array>
 #include <charconv>
-#include <utility>
+#include <string_view>
 
 namespace PortTable {
 namespace {
 
-struct Range {
-    int first;
-    int count;
-    const char* prefix;
-    const char* kind;
-};
-
-constexpr std::array<Range, 6> Ranges{{
-    {1, 32, "/ttyS", "built-in serial port"},
-    {33, 32, "/ttyUSB", "USB serial adapter"},
-    {65, 32, "/ttyACM", "USB serial device"},
-    {97, 32, "/ttyAMA", "board UART"},
-    {129, 32, "/rfcomm", "Bluetooth serial line"},
-    {1000, 1000, "/pts/", "virtual line"},
-}};
-
 constexpr const char* PtsPrefix = "/pts/";
 
-std::string& root()
-{
-    static std::string path = "/dev";
-    return path;
-}
-
-std::string& sysfs()
-{
-    static std::string path = "/sys";
-    return path;
-}
-
-std::string& proc()
-{
-    static std::string path = "/proc";
-    return path;
-}
-
-std::string& groups()
-{
-    static std::string path = "/etc/group";
-    return path;
-}
+// The whole table: docs/troubleshooting.md and the manual page show it as tools/port_table prints
+// it, and a test holds them to it.
+constexpr std::array<Range, 6> Ranges{{
+    {1, 32, "/ttyS", "built-in serial port", "built-in serial ports (COM1 is 1)"},
+    {33, 32, "/ttyUSB", "USB serial adapter", "USB serial adapters (FTDI, CH340, CP210x and others)"},
+    {65, 32, "/ttyACM", "USB serial device", "boards and adapters with native USB"},
+    {97, 32, "/ttyAMA", "board UART", "UARTs of ARM boards"},
+    {129, 32, "/rfcomm", "Bluetooth serial line", "Bluetooth serial lines (bound with rfcomm bind)"},
+    {1000, 1000, PtsPrefix, "virtual line", "pseudo-terminals: virtual lines, for trying the panel without hardware"},
+}};
 
 const Range* rangeOf(std::int16_t number)
 {
@@ -84,33 +49,19 @@ std::optional<int> indexAfter(const std::string& path, const std::string& prefix
 
 }  // namespace
 
-void setDeviceRoot(std::string path) { root() = std::move(path); }
-
-const std::string& deviceRoot() { return root(); }
-
-void setSysfsRoot(std::string path) { sysfs() = std::move(path); }
-
-const std::string& sysfsRoot() { return sysfs(); }
-
-void setProcRoot(std::string path) { proc() = std::move(path); }
-
-const std::string& procRoot() { return proc(); }
-
-void setGroupFile(std::string path) { groups() = std::move(path); }
-
-const std::string& groupFile() { return groups(); }
+std::span<const Range> ranges() { return Ranges; }
 
 std::optional<std::string> devicePath(std::int16_t number)
 {
     if (const Range* range = rangeOf(number))
-        return root() + range->prefix + std::to_string(number - range->first);
+        return SystemRoots::current().devices + range->prefix + std::to_string(number - range->first);
     return std::nullopt;
 }
 
 std::optional<std::int16_t> numberOf(const std::string& path)
 {
     for (const Range& range : Ranges) {
-        const auto index = indexAfter(path, root() + range.prefix);
+        const auto index = indexAfter(path, SystemRoots::current().devices + range.prefix);
         if (index && *index < range.count)
             return static_cast<std::int16_t>(range.first + *index);
     }
@@ -133,10 +84,10 @@ std::optional<long> pseudoTerminalIndex(unsigned major, unsigned minor)
 
 std::optional<std::int16_t> numberOfPseudoTerminal(const std::string& path)
 {
-    const auto index = indexAfter(path, root() + PtsPrefix);
-    if (!index || *index >= 1000)
-        return std::nullopt;
-    return static_cast<std::int16_t>(1000 + *index);
+    const auto number = numberOf(path);
+    if (number && rangeOf(*number)->prefix == std::string_view(PtsPrefix))
+        return number;
+    return std::nullopt;
 }
 
 }  // namespace PortTable

@@ -3,22 +3,22 @@
 
 #include "PortTable.h"
 
-// What Linux's port table has besides: the directories its devices, sysfs and /proc stand in,
-// and the pseudo-terminals that virtual lines are.
+#include <span>
+
+// What Linux's port table has besides: its rows, which the documentation's tables are printed
+// from, and the pseudo-terminals that virtual lines are.
 namespace PortTable {
 
-// The directory the table's names stand in, "/dev" unless a test puts its own nodes elsewhere.
-void setDeviceRoot(std::string root);
-const std::string& deviceRoot();
+// `count` numbers from `first` name the devices `prefix`0, `prefix`1, … below /dev.
+struct Range {
+    int first;
+    int count;
+    const char* prefix;  // "/ttyUSB"
+    const char* kind;    // one such port, as the offer names it
+    const char* what;    // all of them, as the documentation tells the user
+};
 
-// Where the system is read from, "/sys", "/proc" and "/etc/group" unless a test makes trees of
-// its own: what the kernel shows of devices and processes, and who is listed in which group.
-void setSysfsRoot(std::string root);
-const std::string& sysfsRoot();
-void setProcRoot(std::string root);
-const std::string& procRoot();
-void setGroupFile(std::string path);
-const std::string& groupFile();
+std::span<const Range> ranges();
 
 // The index of a Unix98 pseudo-terminal slave (majors 136-143, 256 minors each) from its device
 // number; none for any other device.

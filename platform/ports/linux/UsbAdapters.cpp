@@ -2,7 +2,7 @@
 #include "UsbAdapters.h"
 
 #include "PortHolderLinux.h"
-#include "PortTableLinux.h"
+#include "SystemRoots.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,7 +85,7 @@ bool portTaken(const QDir& device)
 std::vector<PortFault> portsTaken()
 {
     std::vector<PortFault> taken;
-    const QDir devices(QString::fromStdString(PortTable::sysfsRoot() + "/bus/usb/devices"));
+    const QDir devices(QString::fromStdString(SystemRoots::current().sysfs + "/bus/usb/devices"));
     for (const QString& name : devices.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         if (name.contains(':'))
             continue;  // an interface
@@ -111,8 +111,8 @@ std::vector<PortFault> portsTaken()
 std::string usbIdOf(const std::string& device)
 {
     const QString tty = QFileInfo(QString::fromStdString(device)).fileName();
-    const QString path =
-        QFileInfo(QString::fromStdString(PortTable::sysfsRoot()) + "/class/tty/" + tty + "/device").canonicalFilePath();
+    const QString sysfs = QString::fromStdString(SystemRoots::current().sysfs);
+    const QString path = QFileInfo(sysfs + "/class/tty/" + tty + "/device").canonicalFilePath();
     if (path.isEmpty())
         return {};
     QDir dir(path);
