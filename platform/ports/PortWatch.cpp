@@ -116,6 +116,7 @@ std::vector<PortRecord> PortWatch::known()
     return *current_;
 }
 
+// One scan at a time: what is asked meanwhile runs after it, the larger of the requests once.
 void PortWatch::request(Scan scan)
 {
     if (scanning_) {
