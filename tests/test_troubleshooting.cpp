@@ -5,7 +5,6 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include <tuple>
 
 // docs/troubleshooting.md held to what the panel says.
 class Troubleshooting : public QObject {
@@ -21,16 +20,27 @@ private slots:
         Holder lock;
         lock.lockFile = "/run/lock/LCK..ttyUSB0";
         const char* usb = "/dev/ttyUSB0";
-        const std::vector<std::tuple<std::int16_t, const char*, std::optional<Holder>, const char*>> shown{
-            {33, usb, {}, ""}, {33, usb, Holder(4242, "minicom"), ""}, {33, usb, lock, ""},
-            {33, usb, Holder(812, "brltty"), "1a86:7523"},
-            {65, "/dev/ttyACM0", Holder(640, "ModemManager"), "2341:0043"},
-            {1, "/dev/ttyS0", Holder(612, "agetty"), ""}, {1005, "/dev/pts/5", {}, ""}, {2000, "", {}, ""}};
+        // A plain array of plain holders: GCC 14 takes optionals copied out of an initializer list
+        // for uninitialised.
+        struct Shown {
+            std::int16_t number;
+            const char* device;
+            bool held;
+            Holder holder;
+            const char* usbId;
+        };
+        const Shown shown[] = {
+            {33, usb, false, {}, ""}, {33, usb, true, Holder(4242, "minicom"), ""}, {33, usb, true, lock, ""},
+            {33, usb, true, Holder(812, "brltty"), "1a86:7523"},
+            {65, "/dev/ttyACM0", true, Holder(640, "ModemManager"), "2341:0043"},
+            {1, "/dev/ttyS0", true, Holder(612, "agetty"), ""}, {1005, "/dev/pts/5", false, {}, ""},
+            {2000, "", false, {}, ""}};
         QStringList made;
-        for (const auto& [number, device, holder, usbId] : shown) {
-            PortFault fault = PortFault::of(PortFault::Kind::System, number, device);
-            fault.holder = holder;
-            fault.usbId = usbId;
+        for (const Shown& one : shown) {
+            PortFault fault = PortFault::of(PortFault::Kind::System, one.number, one.device);
+            if (one.held)
+                fault.holder = one.holder;
+            fault.usbId = one.usbId;
             fault.chip = "CH340";  // each kind's line reads only what it names
             fault.group = "dialout";
             fault.bound = std::chrono::seconds(2);
