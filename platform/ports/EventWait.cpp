@@ -1,56 +1,40 @@
 // SPDX-License-Identifier: MIT
 #include "EventWait.h"
 
-#include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 
-#include <atomic>
 #include <exception>
 #include <thread>
 
 namespace EventWait {
-namespace {
 
-constexpr auto Events = QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents;
+void run(QEventLoop& loop) { loop.exec(QEventLoop::ExcludeUserInputEvents); }
 
-}  // namespace
-
-void until(const std::function<bool()>& done)
+void until(Clock::time_point deadline)
 {
-    while (!done())
-        QCoreApplication::processEvents(Events);
-}
-
-void until(Clock::time_point deadline, const std::function<bool()>& done)
-{
-    // The timer's event ends the wait for more at the deadline; one that came a little early is
-    // started again for the rest.
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.setTimerType(Qt::PreciseTimer);
-    for (auto now = Clock::now(); !done() && now < deadline; now = Clock::now()) {
-        if (!wake.isActive())
-            wake.start(std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
-        QCoreApplication::processEvents(Events);
-    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left <= std::chrono::milliseconds(0))
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(left, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    run(loop);
 }
 
 void aside(const std::function<void()>& work)
 {
-    std::atomic<bool> done = false;
     std::exception_ptr thrown;
-    // The object that lives on this thread is told when the work is done, so that the wait wakes.
-    QObject here;
+    QEventLoop loop;
     std::thread worker([&] {
         try {
             work();
         } catch (...) {
             thrown = std::current_exception();  // thrown here instead, where it is caught
         }
-        done = true;
-        QMetaObject::invokeMethod(&here, [] {}, Qt::QueuedConnection);
+        // Queued, so that a quit that comes before the loop runs still ends it.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    until([&] { return done.load(); });
+    run(loop);
     worker.join();
     if (thrown)
         std::rethrow_exception(thrown);

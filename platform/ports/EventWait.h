@@ -4,6 +4,8 @@
 #include <chrono>
 #include <functional>
 
+class QEventLoop;
+
 // A wait on the window's thread that leaves the window live: it paints, its timers run, the
 // system's requests (to close, to end) are answered. Clicks and keys are held, and handled in
 // their order once the wait is over, so no action of the user's starts inside one half done.
@@ -12,10 +14,11 @@ namespace EventWait {
 
 using Clock = std::chrono::steady_clock;
 
-// Until `done` says so; it is asked again after each event.
-void until(const std::function<bool()>& done);
-// Until the time comes, or `done` says so first.
-void until(Clock::time_point deadline, const std::function<bool()>& done = [] { return false; });
+// Handles events so until the loop is told to quit: whatever ends the wait quits it, since a
+// quit is what wakes every system's event dispatcher.
+void run(QEventLoop& loop);
+// Until the time comes.
+void until(Clock::time_point deadline);
 // Runs `work` on a thread of its own and returns once it is done: for a look that reads every
 // process, which takes a tenth of a second on a busy desktop.
 void aside(const std::function<void()>& work);

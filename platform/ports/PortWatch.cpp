@@ -6,6 +6,7 @@
 #include "PortScan.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 
@@ -103,16 +104,26 @@ void PortWatch::followDevices()
 
 std::vector<PortRecord> PortWatch::known()
 {
-    if (!current_ || !watching()) {
+    // Every scan that ends says so through changed(): the wait ends at the one it needs.
+    std::function<bool()> done = [this] { return !scanning_ && !next_ && !devicesSettle_->isActive(); };
+    const bool scanAsked = !current_ || !watching();
+    if (scanAsked) {
         // A scan under way may have begun before what is asked about happened: the next one.
         const unsigned long ended = scansEnded_ + (scanning_ ? 2 : 1);
+        done = [this, ended] { return scansEnded_ >= ended; };
         ++awaited_;
         request(Scan::Everything);
-        EventWait::until([&] { return scansEnded_ >= ended; });
-        --awaited_;
-    } else {
-        EventWait::until([&] { return !scanning_ && !next_ && !devicesSettle_->isActive(); });
     }
+    if (!done()) {
+        QEventLoop loop;
+        connect(this, &PortWatch::changed, &loop, [&] {
+            if (done())
+                loop.quit();
+        });
+        EventWait::run(loop);
+    }
+    if (scanAsked)
+        --awaited_;
     return *current_;
 }
 
