@@ -2,7 +2,6 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 
 class QEventLoop;
 
@@ -19,8 +18,5 @@ using Clock = std::chrono::steady_clock;
 void run(QEventLoop& loop);
 // Until the time comes.
 void until(Clock::time_point deadline);
-// Runs `work` on a thread of its own and returns once it is done: for a look that reads every
-// process, which takes a tenth of a second on a busy desktop.
-void aside(const std::function<void()>& work);
 
 }  // namespace EventWait

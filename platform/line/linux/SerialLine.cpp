@@ -2,7 +2,7 @@
 #include "SerialLine.h"
 
 #include "BoundedClose.h"
-#include "EventWait.h"
+#include "LookAside.h"
 #include "OpenRefusal.h"
 #include "PortHolderLinux.h"
 #include "PortProblem.h"
@@ -105,7 +105,7 @@ void SerialLine::open(std::int16_t number, int baud)
     // thread.
     const auto refused = [&](int error) {
         PortFault fault;
-        EventWait::aside([&] { fault = OpenRefusal::faultOf(error, number, *path); });
+        lookAside([&] { fault = OpenRefusal::faultOf(error, number, *path); });
         return PortProblem::failure(std::move(fault));
     };
     struct stat node {};
@@ -148,7 +148,7 @@ void SerialLine::open(std::int16_t number, int baud)
     // Both looks read every process: they run off the window's thread, which stays live, and the
     // answer is in hand before the first frame.
     std::optional<PortFault::Holder> writer, session;
-    EventWait::aside([&] {
+    lookAside([&] {
         writer = PortHolder::usersOf(*path).writer;
         if (!writer)
             session = PortHolder::sessionOn(*path);
