@@ -13,7 +13,7 @@ namespace EventWait {
 
 using Clock = std::chrono::steady_clock;
 
-// Handles events so until the loop is told to quit: whatever ends the wait quits it, since a
+// Handles events until the loop is told to quit: whatever ends the wait quits it, since a
 // quit is what wakes every system's event dispatcher.
 void run(QEventLoop& loop);
 // Until the time comes.

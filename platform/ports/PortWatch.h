@@ -17,8 +17,8 @@ class QTimer;
 // when the kernel tells that one came, went or changed its permissions; who uses them, when one
 // of them is opened or closed, and now and then for what no event tells (a descriptor handed to
 // a child, a line that became a terminal session). Every scan runs on a thread of its own, so the
-// window's thread, which also streams, never waits for one; while nobody watches nothing runs
-// but what follows devices coming and going, once the panel asked for that.
+// window's thread, which also streams, never runs one; while nobody watches nothing runs but what
+// follows devices coming and going, once the panel asked for that.
 class PortWatch : public QObject {
     Q_OBJECT
 
